@@ -1,0 +1,40 @@
+#include "tests/support/test_support.h"
+
+#include <cstdio>
+
+namespace qvtest {
+
+std::string g_workDir;
+
+std::string SourcePath(const std::string &relative) {
+    return std::string(QV_SOURCE_DIR) + "/" + relative;
+}
+
+std::string WorkDir() {
+    return g_workDir;
+}
+
+bool WriteFile(const std::string &path, const std::string &bytes) {
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+bool ReadFile(const std::string &path, std::string *bytes) {
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    bytes->clear();
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes->append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace qvtest

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// Helpers for tests. Every test process runs in folders of its own (see
+// test_main.cpp): a working folder, a data home, a temporary folder and a
+// runtime folder, all removed when the process ends.
+namespace qvtest {
+
+// Absolute path of a file in the source tree, from a path relative to its root.
+std::string SourcePath(const std::string &relative);
+
+// The folder this test process runs in (also the current folder at start).
+std::string WorkDir();
+
+// Writes bytes to a file (relative names are relative to the current folder);
+// returns false when the file cannot be written.
+bool WriteFile(const std::string &path, const std::string &bytes);
+
+// Reads a whole file; returns false when it cannot be read.
+bool ReadFile(const std::string &path, std::string *bytes);
+
+} // namespace qvtest
