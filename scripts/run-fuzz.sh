@@ -5,7 +5,7 @@
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-dir=$1
+dir=$(cd "$1" && pwd)
 seconds=${2:-30}
 jobs=$(nproc 2>/dev/null || echo 4)
 

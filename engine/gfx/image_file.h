@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "engine/gfx/pixel_format.h"
-
-struct sFilePath;
+#include "engine/util/strings.h"
 
 // Where a copy of image pixels goes: a locked texture rectangle and its layout.
 struct sImageTarget {

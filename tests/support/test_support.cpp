@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include <cstdio>
+#include <sys/wait.h>
 
 namespace qvtest {
 
@@ -8,6 +9,27 @@ std::string g_workDir;
 
 std::string SourcePath(const std::string &relative) {
     return std::string(QV_SOURCE_DIR) + "/" + relative;
+}
+
+std::string BinaryPath(const std::string &relative) {
+    return std::string(QV_BINARY_DIR) + "/" + relative;
+}
+
+int RunCommand(const std::string &command, std::string *output) {
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return -1;
+    if (output)
+        output->clear();
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        if (output)
+            output->append(buf, n);
+    const int status = pclose(p);
+    if (status == -1 || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 std::string WorkDir() {

@@ -10,6 +10,13 @@ namespace qvtest {
 // Absolute path of a file in the source tree, from a path relative to its root.
 std::string SourcePath(const std::string &relative);
 
+// Absolute path of a file in the build tree (e.g. "bin/pack").
+std::string BinaryPath(const std::string &relative);
+
+// Runs a shell command line, collecting its standard output; returns its exit
+// status (-1 when it could not be run).
+int RunCommand(const std::string &command, std::string *output);
+
 // The folder this test process runs in (also the current folder at start).
 std::string WorkDir();
 
