@@ -53,8 +53,7 @@ TEST(SpriteSidecarTest, FramesAndPiecesByAttributePosition) {
 TEST(SpriteSidecarTest, BrokenTextsFailTheParse) {
     const std::string whole = kSidecar;
     const std::string cases[] = {
-        "",
-        "no tag at all",
+        "", "no tag at all",
         "<?xml version=\"1.0\"?>\n<animation a=\"1\"\n time=\"80\">\n</animation>\n", // tag over a
                                                                                       // line
         whole.substr(0, whole.find("fh=\"48\" sheet=\"3\"")), // cut in a tag
