@@ -91,8 +91,12 @@ cFileImage::~cFileImage() {
     Free();
 }
 
-int cFileImage::Load(const sFilePath &) {
-    return -1;
+int cFileImage::Load(const sFilePath &name) {
+    int size = 0;
+    uint8_t *bytes = imgLoadFileBytes(name, &size);
+    if (!bytes)
+        return -1;
+    return LoadFromMemory(bytes, size);
 }
 
 int cFileImage::LoadFromMemory(uint8_t *bytes, int) {
@@ -421,20 +425,30 @@ void cFileImage::DitherImpl(int redBits, int greenBits, int blueBits) {
 // ---------------------------------------------------------------------------
 // TGA
 
+// ---------------------------------------------------------------------------
+// cLayoutImage: colour and alpha copies through the class's source layout.
+
+int cLayoutImage::ApplyAlpha(int x, int y, int w, int h, const sImageTarget &target) {
+    return ApplyAlphaImpl(x, y, w, h, target);
+}
+int cLayoutImage::ApplyAlphaScaled(int x, int y, int w, int h, const sImageTarget &target,
+                                   int targetW, int targetH) {
+    return ApplyAlphaScaledImpl(x, y, w, h, target, targetW, targetH);
+}
+int cLayoutImage::CopyColor(int x, int y, int w, int h, const sImageTarget &target) {
+    return CopyColorImpl(x, y, w, h, target, SourceLayout());
+}
+int cLayoutImage::CopyColorScaled(int x, int y, int w, int h, const sImageTarget &target,
+                                  int targetW, int targetH) {
+    return CopyColorScaledImpl(x, y, w, h, target, targetW, targetH, SourceLayout());
+}
+
 cFileImage::Layout cTGAImage::SourceLayout() const {
     if (m_bitsPerPixel == 16)
         return {{5, 5, 5, 0}, {10, 5, 0, 0}};
     if (m_bitsPerPixel == 32)
         return {{8, 8, 8, 8}, {16, 8, 0, 24}};
     return {{8, 8, 8, 0}, {16, 8, 0, 0}};
-}
-
-int cTGAImage::Load(const sFilePath &name) {
-    int size = 0;
-    uint8_t *bytes = imgLoadFileBytes(name, &size);
-    if (!bytes)
-        return -1;
-    return LoadFromMemory(bytes, size);
 }
 
 int cTGAImage::LoadFromMemory(uint8_t *bytes, int size) {
@@ -562,20 +576,6 @@ int cTGAImage::ApplyKeyAlphaScaled(int x, int y, int w, int h, const sImageTarge
                                    int targetW, int targetH) {
     return ApplyKeyAlphaScaledImpl(x, y, w, h, target, targetW, targetH);
 }
-int cTGAImage::ApplyAlpha(int x, int y, int w, int h, const sImageTarget &target) {
-    return ApplyAlphaImpl(x, y, w, h, target);
-}
-int cTGAImage::ApplyAlphaScaled(int x, int y, int w, int h, const sImageTarget &target, int targetW,
-                                int targetH) {
-    return ApplyAlphaScaledImpl(x, y, w, h, target, targetW, targetH);
-}
-int cTGAImage::CopyColor(int x, int y, int w, int h, const sImageTarget &target) {
-    return CopyColorImpl(x, y, w, h, target, SourceLayout());
-}
-int cTGAImage::CopyColorScaled(int x, int y, int w, int h, const sImageTarget &target, int targetW,
-                               int targetH) {
-    return CopyColorScaledImpl(x, y, w, h, target, targetW, targetH, SourceLayout());
-}
 void cTGAImage::Dither(int r, int g, int b) {
     DitherImpl(r, g, b);
 }
@@ -603,14 +603,6 @@ const cFileImage::Layout kBytesRGBA = {{8, 8, 8, 8}, {0, 8, 16, 24}};
 const cFileImage::Layout kBytesRGB = {{8, 8, 8, 0}, {0, 8, 16, 0}};
 
 } // namespace
-
-int cJPGImage::Load(const sFilePath &name) {
-    int size = 0;
-    uint8_t *bytes = imgLoadFileBytes(name, &size);
-    if (!bytes)
-        return -1;
-    return LoadFromMemory(bytes, size);
-}
 
 int cJPGImage::LoadFromMemory(uint8_t *bytes, int size) {
     Free();
@@ -679,13 +671,6 @@ int cJPGImage::LoadFromMemory(uint8_t *bytes, int size) {
     return 0;
 }
 
-int cJPGImage::CopyColor(int x, int y, int w, int h, const sImageTarget &target) {
-    return CopyColorImpl(x, y, w, h, target, kBytesRGB);
-}
-int cJPGImage::CopyColorScaled(int x, int y, int w, int h, const sImageTarget &target, int targetW,
-                               int targetH) {
-    return CopyColorScaledImpl(x, y, w, h, target, targetW, targetH, kBytesRGB);
-}
 void cJPGImage::Dither(int r, int g, int b) {
     if (m_bitsPerPixel == 24)
         DitherImpl(r, g, b);
@@ -718,16 +703,18 @@ void PngErrorFn(png_structp png, png_const_charp) {
 
 } // namespace
 
-cFileImage::Layout cPNGImage::SourceLayout() const {
-    return m_bitsPerPixel == 32 ? kBytesRGBA : kBytesRGB;
+cFileImage::Layout cJPGImage::SourceLayout() const {
+    return kBytesRGB;
+}
+int cJPGImage::ApplyAlpha(int, int, int, int, const sImageTarget &) {
+    return -1;
+}
+int cJPGImage::ApplyAlphaScaled(int, int, int, int, const sImageTarget &, int, int) {
+    return -1;
 }
 
-int cPNGImage::Load(const sFilePath &name) {
-    int size = 0;
-    uint8_t *bytes = imgLoadFileBytes(name, &size);
-    if (!bytes)
-        return -1;
-    return LoadFromMemory(bytes, size);
+cFileImage::Layout cPNGImage::SourceLayout() const {
+    return m_bitsPerPixel == 32 ? kBytesRGBA : kBytesRGB;
 }
 
 int cPNGImage::LoadFromMemory(uint8_t *bytes, int size) {
@@ -818,20 +805,6 @@ int cPNGImage::LoadFromMemory(uint8_t *bytes, int size) {
 
 const uint8_t *cPNGImage::GetPalette() {
     return m_pixels && m_bitsPerPixel == 8 ? PaletteOrGrey() : nullptr;
-}
-int cPNGImage::ApplyAlpha(int x, int y, int w, int h, const sImageTarget &target) {
-    return ApplyAlphaImpl(x, y, w, h, target);
-}
-int cPNGImage::ApplyAlphaScaled(int x, int y, int w, int h, const sImageTarget &target, int targetW,
-                                int targetH) {
-    return ApplyAlphaScaledImpl(x, y, w, h, target, targetW, targetH);
-}
-int cPNGImage::CopyColor(int x, int y, int w, int h, const sImageTarget &target) {
-    return CopyColorImpl(x, y, w, h, target, SourceLayout());
-}
-int cPNGImage::CopyColorScaled(int x, int y, int w, int h, const sImageTarget &target, int targetW,
-                               int targetH) {
-    return CopyColorScaledImpl(x, y, w, h, target, targetW, targetH, SourceLayout());
 }
 void cPNGImage::Dither(int r, int g, int b) {
     if (m_bitsPerPixel >= 24)

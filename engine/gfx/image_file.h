@@ -96,9 +96,23 @@ protected:
     bool m_hasPalette = false;
 };
 
-class cTGAImage : public cFileImage {
+// The colour and alpha copies of the image classes, read through the
+// class's own source pixel layout.
+class cLayoutImage : public cFileImage {
 public:
-    int Load(const sFilePath &name) override;
+    int ApplyAlpha(int x, int y, int w, int h, const sImageTarget &target) override;
+    int ApplyAlphaScaled(int x, int y, int w, int h, const sImageTarget &target, int targetW,
+                         int targetH) override;
+    int CopyColor(int x, int y, int w, int h, const sImageTarget &target) override;
+    int CopyColorScaled(int x, int y, int w, int h, const sImageTarget &target, int targetW,
+                        int targetH) override;
+
+protected:
+    virtual Layout SourceLayout() const = 0;
+};
+
+class cTGAImage : public cLayoutImage {
+public:
     int LoadFromMemory(uint8_t *bytes, int size) override;
     int ReadSize(const sFilePath &name) override;
     int Save(const sFilePath &name, const void *pixels, int bitsPerPixel, int width,
@@ -107,47 +121,37 @@ public:
     int ApplyKeyAlpha(int x, int y, int w, int h, const sImageTarget &target) override;
     int ApplyKeyAlphaScaled(int x, int y, int w, int h, const sImageTarget &target, int targetW,
                             int targetH) override;
-    int ApplyAlpha(int x, int y, int w, int h, const sImageTarget &target) override;
-    int ApplyAlphaScaled(int x, int y, int w, int h, const sImageTarget &target, int targetW,
-                         int targetH) override;
-    int CopyColor(int x, int y, int w, int h, const sImageTarget &target) override;
-    int CopyColorScaled(int x, int y, int w, int h, const sImageTarget &target, int targetW,
-                        int targetH) override;
     void Dither(int redBits, int greenBits, int blueBits) override;
 
     // Writes an uncompressed TGA; negative height means rows top-down.
     static int WriteFile(const char *path, const void *pixels, int bitsPerPixel, int width,
                          int height);
 
-private:
-    Layout SourceLayout() const;
+protected:
+    Layout SourceLayout() const override;
 };
 
-class cJPGImage : public cFileImage {
+// JPEG images carry no alpha: their alpha copies fail like the base's.
+class cJPGImage : public cLayoutImage {
 public:
-    int Load(const sFilePath &name) override;
     int LoadFromMemory(uint8_t *bytes, int size) override;
-    int CopyColor(int x, int y, int w, int h, const sImageTarget &target) override;
-    int CopyColorScaled(int x, int y, int w, int h, const sImageTarget &target, int targetW,
-                        int targetH) override;
-    void Dither(int redBits, int greenBits, int blueBits) override;
-};
-
-class cPNGImage : public cFileImage {
-public:
-    int Load(const sFilePath &name) override;
-    int LoadFromMemory(uint8_t *bytes, int size) override;
-    const uint8_t *GetPalette() override;
     int ApplyAlpha(int x, int y, int w, int h, const sImageTarget &target) override;
     int ApplyAlphaScaled(int x, int y, int w, int h, const sImageTarget &target, int targetW,
                          int targetH) override;
-    int CopyColor(int x, int y, int w, int h, const sImageTarget &target) override;
-    int CopyColorScaled(int x, int y, int w, int h, const sImageTarget &target, int targetW,
-                        int targetH) override;
     void Dither(int redBits, int greenBits, int blueBits) override;
 
-private:
-    Layout SourceLayout() const;
+protected:
+    Layout SourceLayout() const override;
+};
+
+class cPNGImage : public cLayoutImage {
+public:
+    int LoadFromMemory(uint8_t *bytes, int size) override;
+    const uint8_t *GetPalette() override;
+    void Dither(int redBits, int greenBits, int blueBits) override;
+
+protected:
+    Layout SourceLayout() const override;
 };
 
 // The image class for a file name, by the first of ".tga", ".jpg", ".png"
