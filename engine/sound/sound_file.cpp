@@ -1,0 +1,23 @@
+#include "engine/sound/sound_file.h"
+
+#include "engine/sound/ogg_file.h"
+#include "engine/sound/wav_file.h"
+#include "engine/util/strings.h"
+
+int CFileSND::Open(const char *) {
+    return 1;
+}
+
+uint32_t CFileSND::Read(void *, uint32_t, int) {
+    return 0;
+}
+
+CFileSND *sndCreateSoundFile(const char *name) {
+    if (!name)
+        return nullptr;
+    if (strHasExtension(name, "wav"))
+        return new CFileWAV();
+    if (strHasExtension(name, "ogg"))
+        return new CFileOGG();
+    return nullptr;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// Sound files read from the disk as PCM for sound buffers: the base of the
+// WAV and Ogg Vorbis readers and the factory that picks one by extension.
+// Both readers deliver bytes on demand, start over at the end when looping
+// and fill silence otherwise.
+
+#include "engine/platform/audio/sound_mixer.h"
+
+#include <cstdint>
+
+class CFileSND {
+public:
+    CFileSND() = default;
+    virtual ~CFileSND() = default;
+    CFileSND(const CFileSND &) = delete;
+    CFileSND &operator=(const CFileSND &) = delete;
+
+    // Opens a file on the disk (never from the pack archive). 0 on success;
+    // the base fails with 1.
+    virtual int Open(const char *name);
+    // Back to the first byte of the sound data.
+    virtual void Rewind() {}
+    // Delivers bytes of sound data into buffer; with loop set, reading goes
+    // on from the start at the end of the data, else the rest is silence.
+    // Returns the bytes delivered (see each reader); the base gives 0.
+    virtual uint32_t Read(void *buffer, uint32_t bytes, int loop);
+    // Closes the file; returns its argument.
+    virtual int Close(int value) { return value; }
+
+    const sWaveFormat &GetFormat() const { return m_format; }
+    uint32_t GetDataSize() const { return m_dataSize; }
+    uint32_t GetPosition() const { return m_position; }
+
+protected:
+    sWaveFormat m_format{};
+    uint32_t m_dataSize = 0; // bytes of sound data
+    uint32_t m_position = 0; // read position in the data
+};
+
+// A new CFileWAV for a name ending in "wav", a new CFileOGG for "ogg" (any
+// case), else null. The file is not opened yet.
+CFileSND *sndCreateSoundFile(const char *name);
