@@ -1,0 +1,1369 @@
+#include "engine/platform/draw/rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Channel arithmetic
+// ---------------------------------------------------------------------------
+
+// x / 255 rounded to the nearest integer; exact for x up to 65662 and never
+// below 255 where the exact value is above it, so saturating callers stay
+// exact over their whole range.
+inline uint32_t Div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+inline uint32_t Mul8(uint32_t a, uint32_t b) {
+    return Div255(a * b);
+}
+inline uint32_t Sat8(uint32_t x) {
+    return x > 255 ? 255 : x;
+}
+inline uint32_t Chan(uint32_t c, int shift) {
+    return (c >> shift) & 255;
+}
+
+// Packed lerp of all four channels: a + (b - a) x f / 256, f in 0..256,
+// rounded; f 0 gives a exactly, f 256 gives b exactly.
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
+    const uint32_t inv = 256 - f;
+    const uint32_t rb =
+        (((a & 0x00FF00FFu) * inv + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const uint32_t ag =
+        (((a >> 8) & 0x00FF00FFu) * inv + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// ---------------------------------------------------------------------------
+// Fixed point helpers
+// ---------------------------------------------------------------------------
+
+constexpr int kSubBits = 8; // positions snapped to 1/256 pixel
+constexpr int64_t kSub = 1 << kSubBits;
+constexpr double kCoordLimit = 1 << 21; // screen coordinates are clamped to this
+
+inline int64_t FloorDiv(int64_t a, int64_t b) { // b > 0
+    int64_t q = a / b;
+    if ((a % b != 0) && (a < 0)) {
+        --q;
+    }
+    return q;
+}
+inline int64_t CeilDiv(int64_t a, int64_t b) { // b > 0
+    return -FloorDiv(-a, b);
+}
+
+// Snaps a screen coordinate to the subpixel grid; false for NaN.
+inline bool Snap(float v, int64_t *out) {
+    if (!(v == v)) {
+        return false;
+    }
+    double d = static_cast<double>(v);
+    d = std::clamp(d, -kCoordLimit, kCoordLimit);
+    *out = static_cast<int64_t>(std::floor(d * kSub + 0.5));
+    return true;
+}
+
+// 16.16 fixed point of a double, clamped far outside any useful range so
+// that stepping across the widest span cannot overflow.
+inline int64_t ToFixedLimited(double v, double limit) {
+    if (!(v == v)) {
+        return 0;
+    }
+    v = std::clamp(v * 65536.0, -limit, limit);
+    return static_cast<int64_t>(std::floor(v + 0.5));
+}
+inline int64_t ToFixed(double v) {
+    return ToFixedLimited(v, 1125899906842624.0);
+} // 2^50
+inline int64_t ToFixedStep(double v) {
+    return ToFixedLimited(v, 1099511627776.0);
+} // 2^40
+
+// ---------------------------------------------------------------------------
+// Texture sampling
+// ---------------------------------------------------------------------------
+
+struct sSampler {
+    const uint32_t *texels = nullptr;
+    int width = 1;
+    int height = 1;
+    int pitch = 1;
+    uint32_t alphaOr = 0;
+    bool wrapU = false;
+    bool wrapV = false;
+    bool linear = true;
+};
+
+inline int Address(int64_t i, int n, bool wrap) {
+    if (wrap) {
+        int64_t m = i % n;
+        return static_cast<int>(m < 0 ? m + n : m);
+    }
+    return static_cast<int>(i < 0 ? 0 : (i >= n ? n - 1 : i));
+}
+
+// u and v are texel-space coordinates in 16.16 fixed point; texel centres
+// lie at half-integers.
+inline uint32_t Sample(const sSampler &s, int64_t u, int64_t v) {
+    if (!s.linear) {
+        const int x = Address(u >> 16, s.width, s.wrapU);
+        const int y = Address(v >> 16, s.height, s.wrapV);
+        return s.texels[static_cast<size_t>(y) * s.pitch + x] | s.alphaOr;
+    }
+    const int64_t tu = (u - 32768 + 128) >> 8; // 24.8, rounded
+    const int64_t tv = (v - 32768 + 128) >> 8;
+    const int64_t iu = tu >> 8;
+    const int64_t iv = tv >> 8;
+    const uint32_t fu = static_cast<uint32_t>(tu & 255);
+    const uint32_t fv = static_cast<uint32_t>(tv & 255);
+    const int x0 = Address(iu, s.width, s.wrapU);
+    const int y0 = Address(iv, s.height, s.wrapV);
+    const uint32_t *row0 = s.texels + static_cast<size_t>(y0) * s.pitch;
+    if ((fu | fv) == 0) {
+        return row0[x0] | s.alphaOr;
+    }
+    const int x1 = Address(iu + 1, s.width, s.wrapU);
+    const int y1 = Address(iv + 1, s.height, s.wrapV);
+    const uint32_t *row1 = s.texels + static_cast<size_t>(y1) * s.pitch;
+    const uint32_t top = Lerp(row0[x0] | s.alphaOr, row0[x1] | s.alphaOr, fu);
+    const uint32_t bottom = Lerp(row1[x0] | s.alphaOr, row1[x1] | s.alphaOr, fu);
+    return Lerp(top, bottom, fv);
+}
+
+// ---------------------------------------------------------------------------
+// Colour combiner and blending
+// ---------------------------------------------------------------------------
+
+enum : uint32_t {
+    kOpDisable = 1,
+    kOpSelect1 = 2,
+    kOpSelect2 = 3,
+    kOpModulate = 4,
+    kOpModulate2x = 5,
+    kOpModulate4x = 6,
+    kOpAdd = 7,
+};
+enum : uint32_t { kArgDiffuse = 0, kArgCurrent = 1, kArgTexture = 2, kArgFactor = 3, kArgSpec = 4 };
+
+struct sPixelInputs {
+    uint32_t diffuse;
+    uint32_t specular;
+    uint32_t tex;
+    uint32_t current;
+    uint32_t factor;
+};
+
+inline uint32_t ArgValue(uint32_t arg, const sPixelInputs &in) {
+    uint32_t v;
+    switch (arg & 0xF) {
+    case kArgDiffuse:
+        v = in.diffuse;
+        break;
+    case kArgCurrent:
+        v = in.current;
+        break;
+    case kArgTexture:
+        v = in.tex;
+        break;
+    case kArgFactor:
+        v = in.factor;
+        break;
+    case kArgSpec:
+        v = in.specular;
+        break;
+    default:
+        v = in.diffuse;
+        break;
+    }
+    if (arg & 0x10) { // complement
+        v = ~v;
+    }
+    if (arg & 0x20) { // alpha replicate
+        const uint32_t a = v >> 24;
+        v = a * 0x01010101u;
+    }
+    return v;
+}
+
+inline uint32_t OpChannel(uint32_t op, uint32_t a, uint32_t b) {
+    switch (op) {
+    case kOpSelect1:
+        return a;
+    case kOpSelect2:
+        return b;
+    case kOpModulate:
+        return Mul8(a, b);
+    case kOpModulate2x:
+        return Sat8(Mul8(a, b) * 2);
+    case kOpModulate4x:
+        return Sat8(Mul8(a, b) * 4);
+    case kOpAdd:
+        return Sat8(a + b);
+    default:
+        return a;
+    }
+}
+
+inline uint32_t OpColor(uint32_t op, uint32_t a, uint32_t b) {
+    return OpChannel(op, Chan(a, 16), Chan(b, 16)) << 16 |
+           OpChannel(op, Chan(a, 8), Chan(b, 8)) << 8 | OpChannel(op, Chan(a, 0), Chan(b, 0));
+}
+
+uint32_t Combine(const sRasterState &st, bool hasTex0, bool hasTex1, uint32_t tex0, uint32_t tex1,
+                 uint32_t diffuse, uint32_t specular) {
+    sPixelInputs in{diffuse, specular, hasTex0 ? tex0 : 0xFFFFFFFFu, diffuse, st.textureFactor};
+    const sRasterStage &s0 = st.stage[0];
+    uint32_t cur;
+    if (s0.colorOp == kOpDisable) {
+        cur = diffuse;
+    } else {
+        const uint32_t rgb =
+            OpColor(s0.colorOp, ArgValue(s0.colorArg1, in), ArgValue(s0.colorArg2, in));
+        uint32_t a;
+        if (s0.alphaOp == kOpDisable) {
+            a = diffuse >> 24;
+        } else {
+            a = OpChannel(s0.alphaOp, ArgValue(s0.alphaArg1, in) >> 24,
+                          ArgValue(s0.alphaArg2, in) >> 24);
+        }
+        cur = a << 24 | rgb;
+        const sRasterStage &s1 = st.stage[1];
+        if (s1.colorOp != kOpDisable) {
+            in.current = cur;
+            in.tex = hasTex1 ? tex1 : 0xFFFFFFFFu;
+            const uint32_t rgb1 =
+                OpColor(s1.colorOp, ArgValue(s1.colorArg1, in), ArgValue(s1.colorArg2, in));
+            uint32_t a1 = cur >> 24;
+            if (s1.alphaOp != kOpDisable) {
+                a1 = OpChannel(s1.alphaOp, ArgValue(s1.alphaArg1, in) >> 24,
+                               ArgValue(s1.alphaArg2, in) >> 24);
+            }
+            cur = a1 << 24 | rgb1;
+        }
+    }
+    if (st.specular && (specular & 0x00FFFFFFu) != 0) {
+        cur = (cur & 0xFF000000u) | Sat8(Chan(cur, 16) + Chan(specular, 16)) << 16 |
+              Sat8(Chan(cur, 8) + Chan(specular, 8)) << 8 | Sat8(Chan(cur, 0) + Chan(specular, 0));
+    }
+    return cur;
+}
+
+inline uint32_t Factor(uint32_t f, uint32_t sc, uint32_t sa, uint32_t dc, uint32_t da) {
+    switch (f) {
+    case 1:
+        return 0;
+    case 2:
+        return 255;
+    case 3:
+        return sc;
+    case 4:
+        return 255 - sc;
+    case 5:
+        return sa;
+    case 6:
+        return 255 - sa;
+    case 7:
+        return da;
+    case 8:
+        return 255 - da;
+    case 9:
+        return dc;
+    case 10:
+        return 255 - dc;
+    default:
+        return 0;
+    }
+}
+
+uint32_t BlendGeneric(uint32_t src, uint32_t dst, uint32_t sf, uint32_t df) {
+    const uint32_t sa = src >> 24;
+    const uint32_t da = dst >> 24;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t s = Chan(src, shift);
+        const uint32_t d = Chan(dst, shift);
+        const uint32_t fs = shift == 24 ? Factor(sf == 3 ? 5 : (sf == 4 ? 6 : sf), s, sa, d, da)
+                                        : Factor(sf, s, sa, d, da);
+        const uint32_t fd = shift == 24 ? Factor(df == 9 ? 7 : (df == 10 ? 8 : df), s, sa, d, da)
+                                        : Factor(df, s, sa, d, da);
+        out |= Sat8(Div255(s * fs + d * fd)) << shift;
+    }
+    return out;
+}
+
+inline uint32_t BlendAlpha(uint32_t src, uint32_t dst) {
+    const uint32_t a = src >> 24;
+    if (a == 255) {
+        return src;
+    }
+    const uint32_t ia = 255 - a;
+    return Div255(a * a + Chan(dst, 24) * ia) << 24 |
+           Div255(Chan(src, 16) * a + Chan(dst, 16) * ia) << 16 |
+           Div255(Chan(src, 8) * a + Chan(dst, 8) * ia) << 8 |
+           Div255(Chan(src, 0) * a + Chan(dst, 0) * ia);
+}
+
+inline uint32_t BlendAdd(uint32_t src, uint32_t dst) {
+    return Sat8(Chan(src, 24) + Chan(dst, 24)) << 24 | Sat8(Chan(src, 16) + Chan(dst, 16)) << 16 |
+           Sat8(Chan(src, 8) + Chan(dst, 8)) << 8 | Sat8(Chan(src, 0) + Chan(dst, 0));
+}
+
+inline uint32_t BlendAddAlpha(uint32_t src, uint32_t dst) {
+    const uint32_t a = src >> 24;
+    return Sat8(Chan(dst, 24) + Mul8(a, a)) << 24 |
+           Sat8(Chan(dst, 16) + Mul8(Chan(src, 16), a)) << 16 |
+           Sat8(Chan(dst, 8) + Mul8(Chan(src, 8), a)) << 8 |
+           Sat8(Chan(dst, 0) + Mul8(Chan(src, 0), a));
+}
+
+// Each channel times the same channel of k, as the MODULATE operation.
+inline uint32_t ModulateConst(uint32_t c, uint32_t k) {
+    return Mul8(Chan(c, 24), Chan(k, 24)) << 24 | Mul8(Chan(c, 16), Chan(k, 16)) << 16 |
+           Mul8(Chan(c, 8), Chan(k, 8)) << 8 | Mul8(Chan(c, 0), Chan(k, 0));
+}
+
+enum : int { kBlendOff = 0, kBlendAlpha = 1, kBlendAdd = 2, kBlendAddAlpha = 3, kBlendGeneric = 4 };
+
+// ---------------------------------------------------------------------------
+// Per-draw set-up
+// ---------------------------------------------------------------------------
+
+enum : int {
+    kAttrU0,
+    kAttrV0,
+    kAttrU1,
+    kAttrV1,
+    kAttrA,
+    kAttrR,
+    kAttrG,
+    kAttrB,
+    kAttrSR,
+    kAttrSG,
+    kAttrSB,
+    kAttrCount
+};
+
+bool Passes(uint32_t func, uint32_t a, uint32_t ref) {
+    switch (func) {
+    case 1:
+        return false;
+    case 2:
+        return a < ref;
+    case 3:
+        return a == ref;
+    case 4:
+        return a <= ref;
+    case 5:
+        return a > ref;
+    case 6:
+        return a != ref;
+    case 7:
+        return a >= ref;
+    default:
+        return true;
+    }
+}
+
+struct sSetup {
+    const sRasterState *st = nullptr;
+    sSampler s0;
+    sSampler s1;
+    bool has0 = false;
+    bool has1 = false;
+    bool constant = false; // every pixel has the colour constantColor
+    uint32_t constantColor = 0;
+    bool texOnly = false; // the pixel colour is the stage-0 sample times modulate
+    uint32_t modulate = 0xFFFFFFFFu;
+    // The pixel colour is the stage-0 sample times the interpolated diffuse
+    // colour (in its colour channels when modColor, in alpha when modAlpha).
+    bool texVarying = false;
+    bool modColor = false;
+    bool modAlpha = false;
+    bool varying = true;  // colours are interpolated
+    uint32_t diffuse = 0; // the colours when not varying
+    uint32_t specular = 0;
+    int blend = kBlendOff;
+    uint32_t alphaMin = 0;  // for the row helpers
+    bool simpleTest = true; // the alpha test is "alpha >= alphaMin"
+
+    bool Pass(uint32_t alpha) const {
+        return simpleTest ? alpha >= alphaMin : Passes(alphaFunc, alpha, alphaRef);
+    }
+    uint32_t alphaFunc = 8;
+    uint32_t alphaRef = 0;
+    uint32_t keep = 0; // destination bits the write mask keeps
+};
+
+sSampler MakeSampler(const sRasterTexture &t) {
+    sSampler s;
+    s.texels = t.texels;
+    s.width = std::max(1, t.width);
+    s.height = std::max(1, t.height);
+    s.pitch = std::max(1, t.pitch);
+    s.alphaOr = t.alphaOr;
+    s.wrapU = t.wrapU;
+    s.wrapV = t.wrapV;
+    s.linear = t.linear;
+    return s;
+}
+
+bool IsTextureArg(uint32_t arg) {
+    return arg == kArgTexture;
+}
+bool IsDiffuseArg(uint32_t arg) {
+    return arg == kArgDiffuse || arg == kArgCurrent;
+}
+
+void Prepare(const sRasterState &st, bool varying, uint32_t diffuse, uint32_t specular,
+             bool specularZero, sSetup *out) {
+    sSetup &s = *out;
+    s.st = &st;
+    s.has0 = st.tex[0].texels != nullptr;
+    s.has1 = st.tex[1].texels != nullptr;
+    if (s.has0) {
+        s.s0 = MakeSampler(st.tex[0]);
+    }
+    if (s.has1) {
+        s.s1 = MakeSampler(st.tex[1]);
+    }
+    s.varying = varying;
+    s.diffuse = diffuse;
+    s.specular = specular;
+
+    // Is the result the stage-0 texel times a constant colour (with alpha
+    // 255 where the alpha is a constant 255)?
+    s.texOnly = false;
+    s.modulate = 0xFFFFFFFFu;
+    const sRasterStage &s0 = st.stage[0];
+    if (s.has0 && !varying && st.stage[1].colorOp == kOpDisable &&
+        (!st.specular || (specular & 0x00FFFFFFu) == 0)) {
+        auto texTimesDiffuse = [](uint32_t a1, uint32_t a2) {
+            return (IsTextureArg(a1) && IsDiffuseArg(a2)) || (IsTextureArg(a2) && IsDiffuseArg(a1));
+        };
+        bool colorTex = false;
+        uint32_t colorK = 0x00FFFFFFu;
+        if (s0.colorOp == kOpSelect1) {
+            colorTex = IsTextureArg(s0.colorArg1);
+        } else if (s0.colorOp == kOpSelect2) {
+            colorTex = IsTextureArg(s0.colorArg2);
+        } else if (s0.colorOp == kOpModulate && texTimesDiffuse(s0.colorArg1, s0.colorArg2)) {
+            colorTex = true;
+            colorK = diffuse & 0x00FFFFFFu;
+        }
+        const bool alpha255 = (diffuse >> 24) == 255;
+        int alphaKind = 0; // 0 other, 1 texture alpha times alphaK, 2 constant 255
+        uint32_t alphaK = 255;
+        if (s0.alphaOp == kOpDisable) {
+            alphaKind = alpha255 ? 2 : 0;
+        } else if (s0.alphaOp == kOpSelect1 || s0.alphaOp == kOpSelect2) {
+            const uint32_t arg = s0.alphaOp == kOpSelect1 ? s0.alphaArg1 : s0.alphaArg2;
+            alphaKind = IsTextureArg(arg) ? 1 : ((IsDiffuseArg(arg) && alpha255) ? 2 : 0);
+        } else if (s0.alphaOp == kOpModulate && texTimesDiffuse(s0.alphaArg1, s0.alphaArg2)) {
+            alphaKind = 1;
+            alphaK = diffuse >> 24;
+        }
+        if (colorTex && alphaKind != 0) {
+            s.texOnly = true;
+            s.modulate = alphaK << 24 | colorK;
+            if (alphaKind == 2) {
+                s.s0.alphaOr = 0xFF000000u;
+            }
+        }
+    }
+
+    // Texture times a varying diffuse colour.
+    s.texVarying = false;
+    if (s.has0 && varying && st.stage[1].colorOp == kOpDisable && (!st.specular || specularZero)) {
+        int color = -1; // 0 texture, 1 texture x diffuse
+        int alpha = -1;
+        if ((s0.colorOp == kOpSelect1 && IsTextureArg(s0.colorArg1)) ||
+            (s0.colorOp == kOpSelect2 && IsTextureArg(s0.colorArg2))) {
+            color = 0;
+        } else if (s0.colorOp == kOpModulate &&
+                   ((IsTextureArg(s0.colorArg1) && IsDiffuseArg(s0.colorArg2)) ||
+                    (IsTextureArg(s0.colorArg2) && IsDiffuseArg(s0.colorArg1)))) {
+            color = 1;
+        }
+        if ((s0.alphaOp == kOpSelect1 && IsTextureArg(s0.alphaArg1)) ||
+            (s0.alphaOp == kOpSelect2 && IsTextureArg(s0.alphaArg2))) {
+            alpha = 0;
+        } else if (s0.alphaOp == kOpModulate &&
+                   ((IsTextureArg(s0.alphaArg1) && IsDiffuseArg(s0.alphaArg2)) ||
+                    (IsTextureArg(s0.alphaArg2) && IsDiffuseArg(s0.alphaArg1)))) {
+            alpha = 1;
+        }
+        if (color >= 0 && alpha >= 0) {
+            s.texVarying = true;
+            s.modColor = color == 1;
+            s.modAlpha = alpha == 1;
+        }
+    }
+
+    s.constant = !s.has0 && !s.has1 && !varying;
+    if (s.constant) {
+        s.constantColor = Combine(st, false, false, 0xFFFFFFFFu, 0xFFFFFFFFu, diffuse, specular);
+    }
+
+    if (!st.blend) {
+        s.blend = kBlendOff;
+    } else if (st.srcBlend == 5 && st.dstBlend == 6) {
+        s.blend = kBlendAlpha;
+    } else if (st.srcBlend == 2 && st.dstBlend == 2) {
+        s.blend = kBlendAdd;
+    } else if (st.srcBlend == 5 && st.dstBlend == 2) {
+        s.blend = kBlendAddAlpha;
+    } else {
+        s.blend = kBlendGeneric;
+    }
+    // The alpha test as "alpha >= alphaMin" where it has that form.
+    s.simpleTest = true;
+    s.alphaFunc = st.alphaTest ? st.alphaFunc : 8;
+    s.alphaRef = st.alphaRef;
+    switch (s.alphaFunc) {
+    case 1: // never
+        s.alphaMin = 256;
+        break;
+    case 5: // greater
+        s.alphaMin = st.alphaRef + 1;
+        break;
+    case 7: // greater or equal
+        s.alphaMin = st.alphaRef;
+        break;
+    case 8: // always
+        s.alphaMin = 0;
+        break;
+    default:
+        s.alphaMin = 0;
+        s.simpleTest = false;
+        break;
+    }
+    uint32_t write = 0;
+    if (st.writeMask & 1) {
+        write |= 0x00FF0000u;
+    }
+    if (st.writeMask & 2) {
+        write |= 0x0000FF00u;
+    }
+    if (st.writeMask & 4) {
+        write |= 0x000000FFu;
+    }
+    if (st.writeMask & 8) {
+        write |= 0xFF000000u;
+    }
+    s.keep = ~write;
+}
+
+inline uint32_t ColorFromAttrs(const int64_t *a, int first) {
+    uint32_t c = 0;
+    for (int i = 0; i < 4; ++i) {
+        int64_t v = (a[first + i] + 32768) >> 16;
+        v = v < 0 ? 0 : (v > 255 ? 255 : v);
+        c = c << 8 | static_cast<uint32_t>(v);
+    }
+    return c;
+}
+
+inline uint32_t SpecularFromAttrs(const int64_t *a) {
+    uint32_t c = 0;
+    for (int i = 0; i < 3; ++i) {
+        int64_t v = (a[kAttrSR + i] + 32768) >> 16;
+        v = v < 0 ? 0 : (v > 255 ? 255 : v);
+        c = c << 8 | static_cast<uint32_t>(v);
+    }
+    return c;
+}
+
+inline void Write(const sSetup &s, uint32_t *dst, uint32_t c) {
+    if (!s.Pass(c >> 24)) {
+        return;
+    }
+    const uint32_t d = *dst;
+    switch (s.blend) {
+    case kBlendAlpha:
+        c = BlendAlpha(c, d);
+        break;
+    case kBlendAdd:
+        c = BlendAdd(c, d);
+        break;
+    case kBlendAddAlpha:
+        c = BlendAddAlpha(c, d);
+        break;
+    case kBlendGeneric:
+        c = BlendGeneric(c, d, s.st->srcBlend, s.st->dstBlend);
+        break;
+    default:
+        break;
+    }
+    *dst = (c & ~s.keep) | (d & s.keep);
+}
+
+// One span of pixels; attrs are the values at the first pixel, steps the
+// change per pixel, both 16.16.
+template <int Blend>
+void SpanTexOnly(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs,
+                 const int64_t *steps) {
+    int64_t u = attrs[kAttrU0];
+    int64_t v = attrs[kAttrV0];
+    const int64_t du = steps[kAttrU0];
+    const int64_t dv = steps[kAttrV0];
+    const bool fullMask = s.keep == 0;
+    const bool modulated = s.modulate != 0xFFFFFFFFu;
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        uint32_t c = Sample(s.s0, u, v);
+        if (modulated) {
+            c = ModulateConst(c, s.modulate);
+        }
+        if (!s.Pass(c >> 24)) {
+            continue;
+        }
+        const uint32_t d = dst[i];
+        if constexpr (Blend == kBlendAlpha) {
+            c = BlendAlpha(c, d);
+        } else if constexpr (Blend == kBlendAdd) {
+            c = BlendAdd(c, d);
+        } else if constexpr (Blend == kBlendAddAlpha) {
+            c = BlendAddAlpha(c, d);
+        } else if constexpr (Blend == kBlendGeneric) {
+            c = BlendGeneric(c, d, s.st->srcBlend, s.st->dstBlend);
+        }
+        dst[i] = fullMask ? c : ((c & ~s.keep) | (d & s.keep));
+    }
+}
+
+void SpanGeneric(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs,
+                 const int64_t *steps) {
+    int64_t a[kAttrCount];
+    std::memcpy(a, attrs, sizeof(a));
+    for (int i = 0; i < count; ++i) {
+        const uint32_t t0 = s.has0 ? Sample(s.s0, a[kAttrU0], a[kAttrV0]) : 0xFFFFFFFFu;
+        const uint32_t t1 = s.has1 ? Sample(s.s1, a[kAttrU1], a[kAttrV1]) : 0xFFFFFFFFu;
+        const uint32_t diffuse = s.varying ? ColorFromAttrs(a, kAttrA) : s.diffuse;
+        const uint32_t specular = s.varying ? SpecularFromAttrs(a) : s.specular;
+        Write(s, dst + i, Combine(*s.st, s.has0, s.has1, t0, t1, diffuse, specular));
+        for (int k = 0; k < kAttrCount; ++k) {
+            a[k] += steps[k];
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// Div255 of eight 16-bit values: with t = x + 128, (t + (t >> 8)) >> 8
+// equals (t x 257) >> 16 for every 16-bit t.
+inline __m128i Div255x8(__m128i x) {
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+
+// s x a + d x (255 - a) per 16-bit channel, as d x 255 + (s - d) x a: the
+// sum lies in 0..65025, so wrapping 16-bit arithmetic gives it exactly.
+inline __m128i Mix(__m128i s, __m128i d, __m128i a) {
+    const __m128i d255 = _mm_sub_epi16(_mm_slli_epi16(d, 8), d);
+    return _mm_add_epi16(d255, _mm_mullo_epi16(_mm_sub_epi16(s, d), a));
+}
+
+#endif
+
+bool g_portable = false; // tests compare the vector spans with the portable ones
+
+#if defined(__SSE2__)
+
+// The bilinear texture-only span in vector form: the same arithmetic as
+// Sample and the Blend functions, channel by channel in 16-bit lanes.
+// Pixels whose four texels are not all inside the texture go through the
+// portable sampler. With Varying, the texel is multiplied by the
+// interpolated diffuse colour in the channels the setup names, as the
+// MODULATE operation of the portable combiner.
+template <int Blend, bool Varying>
+void SpanTexOnlyVector(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs,
+                       const int64_t *steps) {
+    const sSampler &sm = s.s0;
+    int64_t u = attrs[kAttrU0];
+    int64_t v = attrs[kAttrV0];
+    const int64_t du = steps[kAttrU0];
+    const int64_t dv = steps[kAttrV0];
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k256 = _mm_set1_epi16(256);
+    const __m128i k128 = _mm_set1_epi16(128);
+    const __m128i orBits = _mm_set1_epi32(static_cast<int>(sm.alphaOr));
+    const uint64_t uLimit = static_cast<uint64_t>(sm.width - 1);
+    const uint64_t vLimit = static_cast<uint64_t>(sm.height - 1);
+    const size_t pitch = static_cast<size_t>(sm.pitch);
+    const bool modulated = s.modulate != 0xFFFFFFFFu;
+    const __m128i k16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(s.modulate)), zero);
+    int64_t ca = attrs[kAttrA];
+    int64_t cr = attrs[kAttrR];
+    int64_t cg = attrs[kAttrG];
+    int64_t cb = attrs[kAttrB];
+    auto channel = [](int64_t a) -> short {
+        const int64_t v = (a + 32768) >> 16;
+        return static_cast<short>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    };
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        __m128i diffuse16 = k16;
+        if constexpr (Varying) {
+            diffuse16 = _mm_setr_epi16(s.modColor ? channel(cb) : short{255},
+                                       s.modColor ? channel(cg) : short{255},
+                                       s.modColor ? channel(cr) : short{255},
+                                       s.modAlpha ? channel(ca) : short{255}, 0, 0, 0, 0);
+            ca += steps[kAttrA];
+            cr += steps[kAttrR];
+            cg += steps[kAttrG];
+            cb += steps[kAttrB];
+        }
+        const int64_t tu = (u - 32768 + 128) >> 8;
+        const int64_t tv = (v - 32768 + 128) >> 8;
+        const int64_t iu = tu >> 8;
+        const int64_t iv = tv >> 8;
+        __m128i src16;
+        if (static_cast<uint64_t>(iu) < uLimit && static_cast<uint64_t>(iv) < vLimit) {
+            const uint32_t *r0 = sm.texels + static_cast<size_t>(iv) * pitch + iu;
+            const __m128i top =
+                _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0)), orBits);
+            const __m128i bottom = _mm_or_si128(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0 + pitch)), orBits);
+            const __m128i mixed = _mm_unpacklo_epi32(top, bottom); // t00 t01 t10 t11
+            const __m128i left = _mm_unpacklo_epi8(mixed, zero);   // t00 | t01
+            const __m128i right = _mm_unpackhi_epi8(mixed, zero);  // t10 | t11
+            const __m128i fu = _mm_set1_epi16(static_cast<short>(tu & 255));
+            const __m128i fv = _mm_set1_epi16(static_cast<short>(tv & 255));
+            const __m128i h = _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(k256, fu)),
+                                            _mm_mullo_epi16(right, fu)),
+                              k128),
+                8);
+            const __m128i hb = _mm_unpackhi_epi64(h, h);
+            src16 = _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(h, _mm_sub_epi16(k256, fv)),
+                                            _mm_mullo_epi16(hb, fv)),
+                              k128),
+                8);
+        } else {
+            const uint32_t c = Sample(sm, u, v);
+            src16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), zero);
+        }
+        if (Varying || modulated) {
+            src16 = Div255x8(_mm_mullo_epi16(src16, diffuse16));
+        }
+        const uint32_t alpha = static_cast<uint32_t>(_mm_extract_epi16(src16, 3));
+        if (!s.Pass(alpha)) {
+            continue;
+        }
+        if constexpr (Blend == kBlendOff) {
+            dst[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(src16, src16)));
+        } else if constexpr (Blend == kBlendAlpha) {
+            if (alpha == 255) {
+                dst[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(src16, src16)));
+                continue;
+            }
+            const __m128i d16 =
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst[i])), zero);
+            const __m128i a16 = _mm_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i r = Div255x8(Mix(src16, d16, a16));
+            dst[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
+        } else {
+            const __m128i packed = _mm_packus_epi16(src16, src16);
+            dst[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(
+                _mm_adds_epu8(packed, _mm_cvtsi32_si128(static_cast<int>(dst[i])))));
+        }
+    }
+}
+
+#endif
+
+void RunSpan(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs,
+             const int64_t *steps) {
+    if (count <= 0) {
+        return;
+    }
+    if (s.constant && s.keep == 0 && s.simpleTest && s.blend != kBlendGeneric) {
+        // Untextured, one colour: the row blends with a run of that colour.
+        const int mode = s.blend == kBlendOff     ? RASTER_ROW_COPY
+                         : s.blend == kBlendAlpha ? RASTER_ROW_ALPHA
+                         : s.blend == kBlendAdd   ? RASTER_ROW_ADD
+                                                  : RASTER_ROW_ADDALPHA;
+        uint32_t run[64];
+        for (uint32_t &c : run) {
+            c = s.constantColor;
+        }
+        for (int done = 0; done < count; done += 64) {
+            rasterBlendRow(dst + done, run, std::min(64, count - done), 0, mode, s.alphaMin);
+        }
+        return;
+    }
+#if defined(__SSE2__)
+    if (s.texVarying && !g_portable && s.s0.linear && !s.s0.wrapU && !s.s0.wrapV && s.keep == 0) {
+        switch (s.blend) {
+        case kBlendOff:
+            SpanTexOnlyVector<kBlendOff, true>(s, dst, count, attrs, steps);
+            return;
+        case kBlendAlpha:
+            SpanTexOnlyVector<kBlendAlpha, true>(s, dst, count, attrs, steps);
+            return;
+        case kBlendAdd:
+            SpanTexOnlyVector<kBlendAdd, true>(s, dst, count, attrs, steps);
+            return;
+        default:
+            break;
+        }
+    }
+#endif
+    if (!s.texOnly) {
+        SpanGeneric(s, dst, count, attrs, steps);
+        return;
+    }
+#if defined(__SSE2__)
+    if (!g_portable && s.s0.linear && !s.s0.wrapU && !s.s0.wrapV && s.keep == 0) {
+        switch (s.blend) {
+        case kBlendOff:
+            SpanTexOnlyVector<kBlendOff, false>(s, dst, count, attrs, steps);
+            return;
+        case kBlendAlpha:
+            SpanTexOnlyVector<kBlendAlpha, false>(s, dst, count, attrs, steps);
+            return;
+        case kBlendAdd:
+            SpanTexOnlyVector<kBlendAdd, false>(s, dst, count, attrs, steps);
+            return;
+        default:
+            break;
+        }
+    }
+#endif
+    switch (s.blend) {
+    case kBlendOff:
+        SpanTexOnly<kBlendOff>(s, dst, count, attrs, steps);
+        break;
+    case kBlendAlpha:
+        SpanTexOnly<kBlendAlpha>(s, dst, count, attrs, steps);
+        break;
+    case kBlendAdd:
+        SpanTexOnly<kBlendAdd>(s, dst, count, attrs, steps);
+        break;
+    case kBlendAddAlpha:
+        SpanTexOnly<kBlendAddAlpha>(s, dst, count, attrs, steps);
+        break;
+    default:
+        SpanTexOnly<kBlendGeneric>(s, dst, count, attrs, steps);
+        break;
+    }
+}
+
+// Attribute values of a vertex, in the units the spans step: texel space
+// for texture coordinates, 0..255 for colour channels.
+void VertexAttrs(const sSetup &s, const sRasterVertex &v, double *out) {
+    out[kAttrU0] = static_cast<double>(v.u0) * s.s0.width;
+    out[kAttrV0] = static_cast<double>(v.v0) * s.s0.height;
+    out[kAttrU1] = static_cast<double>(v.u1) * s.s1.width;
+    out[kAttrV1] = static_cast<double>(v.v1) * s.s1.height;
+    out[kAttrA] = Chan(v.diffuse, 24);
+    out[kAttrR] = Chan(v.diffuse, 16);
+    out[kAttrG] = Chan(v.diffuse, 8);
+    out[kAttrB] = Chan(v.diffuse, 0);
+    out[kAttrSR] = Chan(v.specular, 16);
+    out[kAttrSG] = Chan(v.specular, 8);
+    out[kAttrSB] = Chan(v.specular, 0);
+}
+
+// A linear function of the screen position for every attribute.
+struct sPlanes {
+    double x0 = 0;
+    double y0 = 0;
+    double base[kAttrCount];
+    double dx[kAttrCount];
+    double dy[kAttrCount];
+    int64_t step[kAttrCount];
+
+    void At(int px, int py, int64_t *out) const {
+        const double ox = px - x0;
+        const double oy = py - y0;
+        for (int k = 0; k < kAttrCount; ++k) {
+            out[k] = ToFixed(base[k] + dx[k] * ox + dy[k] * oy);
+        }
+    }
+    void FinishSteps() {
+        for (int k = 0; k < kAttrCount; ++k) {
+            step[k] = ToFixedStep(dx[k]);
+        }
+    }
+};
+
+} // namespace
+
+void rasterSetPortable(bool portable) {
+    g_portable = portable;
+}
+
+// ---------------------------------------------------------------------------
+// Triangles
+// ---------------------------------------------------------------------------
+
+void rasterTriangle(const sRasterState &st, const sRasterVertex &va, const sRasterVertex &vb,
+                    const sRasterVertex &vc, sRasterCounters *counters) {
+    int64_t x[3];
+    int64_t y[3];
+    const sRasterVertex *v[3] = {&va, &vb, &vc};
+    for (int i = 0; i < 3; ++i) {
+        if (!Snap(v[i]->x, &x[i]) || !Snap(v[i]->y, &y[i])) {
+            return;
+        }
+    }
+    int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (area == 0) {
+        return;
+    }
+    if ((st.cull == 2 && area > 0) || (st.cull == 3 && area < 0)) {
+        return;
+    }
+    if (area < 0) {
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
+        std::swap(v[1], v[2]);
+        area = -area;
+    }
+    if (counters) {
+        ++counters->triangles;
+    }
+    const int64_t minY = std::min({y[0], y[1], y[2]});
+    const int64_t maxY = std::max({y[0], y[1], y[2]});
+    const int64_t minX = std::min({x[0], x[1], x[2]});
+    const int64_t maxX = std::max({x[0], x[1], x[2]});
+    int64_t rowFirst = std::max<int64_t>(CeilDiv(minY, kSub), st.clipY0);
+    int64_t rowLast = std::min<int64_t>(FloorDiv(maxY, kSub), st.clipY1 - 1);
+    const int64_t colFirst = std::max<int64_t>(CeilDiv(minX, kSub), st.clipX0);
+    const int64_t colLast = std::min<int64_t>(FloorDiv(maxX, kSub), st.clipX1 - 1);
+    if (rowFirst > rowLast || colFirst > colLast) {
+        return;
+    }
+
+    const sRasterVertex &first = va; // flat shading takes the first vertex
+    const bool sameColor = (va.diffuse == vb.diffuse && va.diffuse == vc.diffuse &&
+                            va.specular == vb.specular && va.specular == vc.specular);
+    const bool varying = !(st.flat || sameColor);
+    sSetup s;
+    Prepare(st, varying, first.diffuse, first.specular,
+            ((va.specular | vb.specular | vc.specular) & 0x00FFFFFFu) == 0, &s);
+
+    sPlanes planes;
+    {
+        double attr[3][kAttrCount];
+        for (int i = 0; i < 3; ++i) {
+            VertexAttrs(s, *v[i], attr[i]);
+        }
+        const double fx0 = static_cast<double>(x[0]) / kSub;
+        const double fy0 = static_cast<double>(y[0]) / kSub;
+        const double ex1 = static_cast<double>(x[1] - x[0]) / kSub;
+        const double ey1 = static_cast<double>(y[1] - y[0]) / kSub;
+        const double ex2 = static_cast<double>(x[2] - x[0]) / kSub;
+        const double ey2 = static_cast<double>(y[2] - y[0]) / kSub;
+        const double det = ex1 * ey2 - ex2 * ey1;
+        planes.x0 = fx0;
+        planes.y0 = fy0;
+        for (int k = 0; k < kAttrCount; ++k) {
+            const double d1 = attr[1][k] - attr[0][k];
+            const double d2 = attr[2][k] - attr[0][k];
+            planes.base[k] = attr[0][k];
+            planes.dx[k] = (d1 * ey2 - d2 * ey1) / det;
+            planes.dy[k] = (d2 * ex1 - d1 * ex2) / det;
+        }
+        planes.FinishSteps();
+    }
+
+    // Edge a->b: E(p) = (bx - ax)(py - ay) - (by - ay)(px - ax) > 0 inside;
+    // pixels on a top or left edge are inside too.
+    struct sEdge {
+        int64_t ax, ay, dx, dy;
+        int64_t threshold; // E >= threshold
+    } edges[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        sEdge &e = edges[i];
+        e.ax = x[i];
+        e.ay = y[i];
+        e.dx = x[j] - x[i];
+        e.dy = y[j] - y[i];
+        const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
+        e.threshold = topLeft ? 0 : 1;
+    }
+
+    int64_t attrs[kAttrCount];
+    for (int64_t py = rowFirst; py <= rowLast; ++py) {
+        const int64_t pyFixed = py * kSub;
+        int64_t left = colFirst;
+        int64_t right = colLast;
+        for (const sEdge &e : edges) {
+            // E(px) = -dy * kSub * px + (dx * (pyFixed - ay) + dy * ax)
+            const int64_t c = e.dx * (pyFixed - e.ay) + e.dy * e.ax;
+            const int64_t k = -e.dy * kSub;
+            if (k > 0) {
+                left = std::max(left, CeilDiv(e.threshold - c, k));
+            } else if (k < 0) {
+                right = std::min(right, FloorDiv(c - e.threshold, -k));
+            } else if (c < e.threshold) {
+                left = right + 1;
+            }
+        }
+        if (left > right) {
+            continue;
+        }
+        planes.At(static_cast<int>(left), static_cast<int>(py), attrs);
+        RunSpan(s, st.target + py * st.pitch + left, static_cast<int>(right - left + 1), attrs,
+                planes.step);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Axis-aligned quads
+// ---------------------------------------------------------------------------
+
+bool rasterAxisQuad(const sRasterState &st, const sRasterVertex &tl, const sRasterVertex &tr,
+                    const sRasterVertex &bl, const sRasterVertex &br, sRasterCounters *counters) {
+    int64_t x0, x1, y0, y1, check;
+    if (!Snap(tl.x, &x0) || !Snap(tr.x, &x1) || !Snap(tl.y, &y0) || !Snap(bl.y, &y1)) {
+        return false;
+    }
+    if (!Snap(bl.x, &check) || check != x0 || !Snap(br.x, &check) || check != x1 ||
+        !Snap(tr.y, &check) || check != y0 || !Snap(br.y, &check) || check != y1) {
+        return false;
+    }
+    if (x1 <= x0 || y1 <= y0) {
+        return false;
+    }
+    if (tl.u0 != bl.u0 || tr.u0 != br.u0 || tl.v0 != tr.v0 || bl.v0 != br.v0 || tl.u1 != bl.u1 ||
+        tr.u1 != br.u1 || tl.v1 != tr.v1 || bl.v1 != br.v1) {
+        return false;
+    }
+    if (tl.diffuse != tr.diffuse || tl.diffuse != bl.diffuse || tl.diffuse != br.diffuse ||
+        tl.specular != tr.specular || tl.specular != bl.specular || tl.specular != br.specular) {
+        return false;
+    }
+    if (counters) {
+        ++counters->fastRects;
+    }
+    // Both triangles run clockwise on screen.
+    if (st.cull == 2) {
+        return true;
+    }
+    const int64_t colFirst = std::max<int64_t>(CeilDiv(x0, kSub), st.clipX0);
+    const int64_t colEnd = std::min<int64_t>(CeilDiv(x1, kSub), st.clipX1);
+    const int64_t rowFirst = std::max<int64_t>(CeilDiv(y0, kSub), st.clipY0);
+    const int64_t rowEnd = std::min<int64_t>(CeilDiv(y1, kSub), st.clipY1);
+    if (colFirst >= colEnd || rowFirst >= rowEnd) {
+        return true;
+    }
+    sSetup s;
+    Prepare(st, false, tl.diffuse, tl.specular, (tl.specular & 0x00FFFFFFu) == 0, &s);
+
+    sPlanes planes;
+    double a0[kAttrCount];
+    double a1[kAttrCount];
+    double a2[kAttrCount];
+    VertexAttrs(s, tl, a0);
+    VertexAttrs(s, tr, a1);
+    VertexAttrs(s, bl, a2);
+    const double w = static_cast<double>(x1 - x0) / kSub;
+    const double h = static_cast<double>(y1 - y0) / kSub;
+    planes.x0 = static_cast<double>(x0) / kSub;
+    planes.y0 = static_cast<double>(y0) / kSub;
+    for (int k = 0; k < kAttrCount; ++k) {
+        planes.base[k] = a0[k];
+        planes.dx[k] = (a1[k] - a0[k]) / w;
+        planes.dy[k] = (a2[k] - a0[k]) / h;
+    }
+    planes.FinishSteps();
+
+    const int count = static_cast<int>(colEnd - colFirst);
+    int64_t attrs[kAttrCount];
+    planes.At(static_cast<int>(colFirst), static_cast<int>(rowFirst), attrs);
+
+    // Texel scale: one texel per pixel, texel centres on pixel centres and
+    // the whole rectangle inside the texture.
+    if (s.texOnly && s.modulate == 0xFFFFFFFFu && s.keep == 0 && s.blend != kBlendGeneric &&
+        s.simpleTest && planes.dx[kAttrU0] == 1.0 && planes.dy[kAttrV0] == 1.0 &&
+        planes.dy[kAttrU0] == 0.0 && planes.dx[kAttrV0] == 0.0) {
+        const int64_t tu = (attrs[kAttrU0] - 32768 + 128) >> 8;
+        const int64_t tv = (attrs[kAttrV0] - 32768 + 128) >> 8;
+        const int64_t rows = rowEnd - rowFirst;
+        if ((tu & 255) == 0 && (tv & 255) == 0 && (tu >> 8) >= 0 && (tv >> 8) >= 0 &&
+            (tu >> 8) + count <= s.s0.width && (tv >> 8) + rows <= s.s0.height) {
+            const int mode = s.blend == kBlendOff     ? RASTER_ROW_COPY
+                             : s.blend == kBlendAlpha ? RASTER_ROW_ALPHA
+                             : s.blend == kBlendAdd   ? RASTER_ROW_ADD
+                                                      : RASTER_ROW_ADDALPHA;
+            const uint32_t *src = s.s0.texels + (tv >> 8) * s.s0.pitch + (tu >> 8);
+            uint32_t *dst = st.target + rowFirst * st.pitch + colFirst;
+            rasterBlendRows(dst, st.pitch, src, s.s0.pitch, count, static_cast<int>(rows),
+                            s.s0.alphaOr, mode, s.alphaMin);
+            return true;
+        }
+    }
+    for (int64_t py = rowFirst; py < rowEnd; ++py) {
+        if (py != rowFirst) {
+            planes.At(static_cast<int>(colFirst), static_cast<int>(py), attrs);
+        }
+        RunSpan(s, st.target + py * st.pitch + colFirst, count, attrs, planes.step);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+// ---------------------------------------------------------------------------
+
+void rasterLine(const sRasterState &st, const sRasterVertex &a, const sRasterVertex &b,
+                bool withEnd) {
+    int64_t ax, ay, bx, by;
+    if (!Snap(a.x, &ax) || !Snap(a.y, &ay) || !Snap(b.x, &bx) || !Snap(b.y, &by)) {
+        return;
+    }
+    const bool varying = !(st.flat || (a.diffuse == b.diffuse && a.specular == b.specular));
+    sSetup s;
+    Prepare(st, varying, a.diffuse, a.specular, ((a.specular | b.specular) & 0x00FFFFFFu) == 0, &s);
+    double attrA[kAttrCount];
+    double attrB[kAttrCount];
+    VertexAttrs(s, a, attrA);
+    VertexAttrs(s, b, attrB);
+
+    const int64_t dx = bx - ax;
+    const int64_t dy = by - ay;
+    const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    // Pixel index of a coordinate: the pixel whose centre is nearest, ties up.
+    auto pixelOf = [](int64_t c) { return FloorDiv(c + kSub / 2, kSub); };
+    const int64_t start = pixelOf(xMajor ? ax : ay);
+    const int64_t end = pixelOf(xMajor ? bx : by);
+    const int64_t dir = end >= start ? 1 : -1;
+    const int64_t last = withEnd ? end : end - dir;
+    if ((last - start) * dir < 0) {
+        return;
+    }
+    const int64_t major0 = xMajor ? ax : ay;
+    const int64_t majorD = xMajor ? dx : dy;
+    const int64_t minor0 = xMajor ? ay : ax;
+    const int64_t minorD = xMajor ? dy : dx;
+    int64_t attrs[kAttrCount];
+    const int64_t zero[kAttrCount] = {};
+    // Every pixel of the line has its own major coordinate, so the pixels
+    // can be visited in any order: only those inside the clip rectangle.
+    const int64_t clipMajor0 = xMajor ? st.clipX0 : st.clipY0;
+    const int64_t clipMajor1 = xMajor ? st.clipX1 : st.clipY1;
+    const int64_t first = std::max(std::min(start, last), clipMajor0);
+    const int64_t final = std::min(std::max(start, last), clipMajor1 - 1);
+    for (int64_t p = first; p <= final; ++p) {
+        int64_t minor;
+        double t = 0.0;
+        if (majorD == 0) {
+            minor = pixelOf(minor0);
+        } else {
+            const int64_t along = p * kSub - major0;
+            // The minor coordinate at this pixel centre, then its pixel.
+            int64_t num = (minor0 + kSub / 2) * majorD + along * minorD;
+            int64_t den = kSub * majorD;
+            if (den < 0) {
+                num = -num;
+                den = -den;
+            }
+            minor = FloorDiv(num, den);
+            t = std::clamp(static_cast<double>(along) / static_cast<double>(majorD), 0.0, 1.0);
+        }
+        const int64_t px = xMajor ? p : minor;
+        const int64_t py = xMajor ? minor : p;
+        if (px >= st.clipX0 && px < st.clipX1 && py >= st.clipY0 && py < st.clipY1) {
+            for (int k = 0; k < kAttrCount; ++k) {
+                attrs[k] = ToFixed(attrA[k] + (attrB[k] - attrA[k]) * t);
+            }
+            RunSpan(s, st.target + py * st.pitch + px, 1, attrs, zero);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rows at texel scale
+// ---------------------------------------------------------------------------
+
+void rasterBlendRowPortable(uint32_t *dst, const uint32_t *src, int count, uint32_t alphaOr,
+                            int mode, uint32_t alphaMin) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t c = src[i] | alphaOr;
+        if ((c >> 24) < alphaMin) {
+            continue;
+        }
+        switch (mode) {
+        case RASTER_ROW_ALPHA:
+            dst[i] = BlendAlpha(c, dst[i]);
+            break;
+        case RASTER_ROW_ADD:
+            dst[i] = BlendAdd(c, dst[i]);
+            break;
+        case RASTER_ROW_ADDALPHA:
+            dst[i] = BlendAddAlpha(c, dst[i]);
+            break;
+        default:
+            dst[i] = c;
+            break;
+        }
+    }
+}
+
+#if defined(__SSE2__)
+
+namespace {
+
+// Alpha of each of the two pixels in a register of 16-bit channels,
+// broadcast to its four channels.
+inline __m128i AlphaLanes(__m128i px16) {
+    const __m128i lo = _mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_shufflehi_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+inline __m128i BlendAlpha4(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i slo = _mm_unpacklo_epi8(s, zero);
+    const __m128i shi = _mm_unpackhi_epi8(s, zero);
+    const __m128i dlo = _mm_unpacklo_epi8(d, zero);
+    const __m128i dhi = _mm_unpackhi_epi8(d, zero);
+    const __m128i alo = AlphaLanes(slo);
+    const __m128i ahi = AlphaLanes(shi);
+    const __m128i rlo = Div255x8(Mix(slo, dlo, alo));
+    const __m128i rhi = Div255x8(Mix(shi, dhi, ahi));
+    return _mm_packus_epi16(rlo, rhi);
+}
+
+inline __m128i BlendAddAlpha4(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i slo = _mm_unpacklo_epi8(s, zero);
+    const __m128i shi = _mm_unpackhi_epi8(s, zero);
+    const __m128i rlo = Div255x8(_mm_mullo_epi16(slo, AlphaLanes(slo)));
+    const __m128i rhi = Div255x8(_mm_mullo_epi16(shi, AlphaLanes(shi)));
+    return _mm_adds_epu8(d, _mm_packus_epi16(rlo, rhi));
+}
+
+} // namespace
+
+namespace {
+
+template <int Mode>
+int BlendRowVector(uint32_t *dst, const uint32_t *src, int count, uint32_t alphaOr,
+                   uint32_t alphaMin) {
+    const __m128i orBits = _mm_set1_epi32(static_cast<int>(alphaOr));
+    const __m128i minAlpha = _mm_set1_epi32(static_cast<int>(alphaMin));
+    const __m128i opaqueAlpha = _mm_set1_epi32(255);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)), orBits);
+        __m128i *dp = reinterpret_cast<__m128i *>(dst + i);
+        const __m128i alpha = _mm_srli_epi32(s, 24);
+        // alpha >= alphaMin, as !(alphaMin > alpha)
+        const __m128i fail = _mm_cmpgt_epi32(minAlpha, alpha);
+        const int failBits = _mm_movemask_epi8(fail);
+        if (failBits == 0xFFFF) {
+            continue;
+        }
+        __m128i r;
+        if constexpr (Mode == RASTER_ROW_ALPHA) {
+            const int opaqueBits = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaqueAlpha));
+            if (opaqueBits == 0xFFFF) {
+                _mm_storeu_si128(dp, s);
+                continue;
+            }
+            r = BlendAlpha4(s, _mm_loadu_si128(dp));
+        } else if constexpr (Mode == RASTER_ROW_ADD) {
+            r = _mm_adds_epu8(s, _mm_loadu_si128(dp));
+        } else if constexpr (Mode == RASTER_ROW_ADDALPHA) {
+            r = BlendAddAlpha4(s, _mm_loadu_si128(dp));
+        } else {
+            r = s;
+        }
+        if (failBits != 0) {
+            const __m128i d = _mm_loadu_si128(dp);
+            r = _mm_or_si128(_mm_andnot_si128(fail, r), _mm_and_si128(fail, d));
+        }
+        _mm_storeu_si128(dp, r);
+    }
+    return i;
+}
+
+} // namespace
+
+namespace {
+
+void CopyRowVector(uint32_t *dst, const uint32_t *src, int count, uint32_t alphaOr) {
+    const __m128i orBits = _mm_set1_epi32(static_cast<int>(alphaOr));
+    int done = 0;
+    for (; done + 8 <= count; done += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + done));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + done + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + done), _mm_or_si128(a, orBits));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + done + 4), _mm_or_si128(b, orBits));
+    }
+    for (; done < count; ++done) {
+        dst[done] = src[done] | alphaOr;
+    }
+}
+
+template <int Mode>
+void BlendRowsVector(uint32_t *dst, int dstPitch, const uint32_t *src, int srcPitch, int count,
+                     int rows, uint32_t alphaOr, uint32_t alphaMin) {
+    for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) {
+        if (Mode == RASTER_ROW_COPY && alphaMin == 0) {
+            CopyRowVector(dst, src, count, alphaOr);
+            continue;
+        }
+        const int done = BlendRowVector<Mode>(dst, src, count, alphaOr, alphaMin);
+        if (done < count) {
+            rasterBlendRowPortable(dst + done, src + done, count - done, alphaOr, Mode, alphaMin);
+        }
+    }
+}
+
+} // namespace
+
+void rasterBlendRows(uint32_t *dst, int dstPitch, const uint32_t *src, int srcPitch, int count,
+                     int rows, uint32_t alphaOr, int mode, uint32_t alphaMin) {
+    if (g_portable) {
+        for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) {
+            rasterBlendRowPortable(dst, src, count, alphaOr, mode, alphaMin);
+        }
+        return;
+    }
+    switch (mode) {
+    case RASTER_ROW_ALPHA:
+        BlendRowsVector<RASTER_ROW_ALPHA>(dst, dstPitch, src, srcPitch, count, rows, alphaOr,
+                                          alphaMin);
+        break;
+    case RASTER_ROW_ADD:
+        BlendRowsVector<RASTER_ROW_ADD>(dst, dstPitch, src, srcPitch, count, rows, alphaOr,
+                                        alphaMin);
+        break;
+    case RASTER_ROW_ADDALPHA:
+        BlendRowsVector<RASTER_ROW_ADDALPHA>(dst, dstPitch, src, srcPitch, count, rows, alphaOr,
+                                             alphaMin);
+        break;
+    default:
+        BlendRowsVector<RASTER_ROW_COPY>(dst, dstPitch, src, srcPitch, count, rows, alphaOr,
+                                         alphaMin);
+        break;
+    }
+}
+
+#else
+
+void rasterBlendRows(uint32_t *dst, int dstPitch, const uint32_t *src, int srcPitch, int count,
+                     int rows, uint32_t alphaOr, int mode, uint32_t alphaMin) {
+    for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) {
+        rasterBlendRowPortable(dst, src, count, alphaOr, mode, alphaMin);
+    }
+}
+
+#endif
+
+void rasterBlendRow(uint32_t *dst, const uint32_t *src, int count, uint32_t alphaOr, int mode,
+                    uint32_t alphaMin) {
+    rasterBlendRows(dst, 0, src, 0, count, 1, alphaOr, mode, alphaMin);
+}
