@@ -121,6 +121,8 @@ public:
     int32_t Unlock();
     uint32_t Length() const { return static_cast<uint32_t>(m_bytes.size()); }
     uint32_t Fvf() const { return m_fvf; }
+    uint32_t Usage() const { return m_usage; }
+    eDrawPool Pool() const { return m_pool; }
 
 private:
     friend class CDrawDevice;
@@ -138,6 +140,8 @@ public:
     int32_t Lock(uint32_t offset, uint32_t size, uint8_t **data, uint32_t flags);
     int32_t Unlock();
     uint32_t Length() const { return static_cast<uint32_t>(m_bytes.size()); }
+    uint32_t Usage() const { return m_usage; }
+    eDrawPool Pool() const { return m_pool; }
 
 private:
     friend class CDrawDevice;
