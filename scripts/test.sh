@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal tree (build/, RelWithDebInfo) and an
-# AddressSanitizer + UndefinedBehaviorSanitizer tree (build-asan/), then the
-# fuzz targets briefly in a clang tree (build-fuzz/) when clang is there.
+# AddressSanitizer + UndefinedBehaviorSanitizer tree (build-asan/), the sound
+# thread's stress test under ThreadSanitizer (build-tsan/), then the fuzz
+# targets briefly in a clang tree (build-fuzz/) when clang is there.
 # Exits non-zero on any failure.
 set -uo pipefail
 
@@ -46,6 +47,9 @@ else
   echo "test: the sanitizer tree did not build" >&2
   status=1
 fi
+
+echo "== ThreadSanitizer: the sound thread against the main thread"
+bash "$root/scripts/run-tsan.sh" "$root/build-tsan" || status=1
 
 if command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz targets (${fuzz_seconds} s each, clang with AddressSanitizer)"

@@ -74,9 +74,25 @@ CHeadlessBackend::CHeadlessBackend(sHeadlessConfig config)
     m_joy.x = 32768;
     m_joy.y = 32768;
     m_joy.z = 32768;
+    audioSetOutput(&m_audio);
+    if (!m_config.audioWav.empty() && !m_audio.OpenWav(m_config.audioWav)) {
+        const std::string line =
+            "headless: cannot write the sound to \"" + m_config.audioWav + "\"\n";
+        platLog(line.c_str());
+        std::fputs(line.c_str(), stderr);
+    }
+}
+
+void CHeadlessBackend::SetClock(uint64_t ms) {
+    if (ms > m_clock.load())
+        m_clock.store(ms);
+    m_audio.AdvanceTo(m_clock.load());
 }
 
 CHeadlessBackend::~CHeadlessBackend() {
+    if (audioGetOutput() == &m_audio)
+        audioSetOutput(nullptr);
+    m_audio.Close();
     if (!m_config.screenshotAtEnd.empty() && !WriteScreenshot(m_config.screenshotAtEnd)) {
         const std::string line =
             "headless: cannot write the screenshot \"" + m_config.screenshotAtEnd + "\"\n";
@@ -322,7 +338,7 @@ void CHeadlessBackend::Deliver(const sScriptEvent &ev, CPlatformQueue &queue) {
 void CHeadlessBackend::DeliverDue(CPlatformQueue &queue, bool waiting) {
     while (m_next < m_script.events.size()) {
         const sScriptEvent &ev = m_script.events[m_next];
-        const bool due = ev.byFrame ? (waiting || m_frames >= ev.when) : m_clock >= ev.when;
+        const bool due = ev.byFrame ? (waiting || m_frames >= ev.when) : m_clock.load() >= ev.when;
         if (!due) {
             break;
         }
@@ -349,8 +365,8 @@ void CHeadlessBackend::PumpEvents(CPlatformQueue &queue) {
 void CHeadlessBackend::WaitEvents(CPlatformQueue &queue) {
     if (m_next < m_script.events.size()) {
         const sScriptEvent &ev = m_script.events[m_next];
-        if (!ev.byFrame && ev.when > m_clock) {
-            m_clock = ev.when;
+        if (!ev.byFrame && ev.when > m_clock.load()) {
+            SetClock(ev.when);
         }
         DeliverDue(queue, true);
     }
@@ -361,10 +377,10 @@ void CHeadlessBackend::WaitEvents(CPlatformQueue &queue) {
 
 void CHeadlessBackend::FramePassed(CPlatformQueue &queue) {
     ++m_frames;
-    if (m_clock < m_lastPassClock + m_config.frameMs) {
-        m_clock = m_lastPassClock + m_config.frameMs;
+    if (m_clock.load() < m_lastPassClock + m_config.frameMs) {
+        SetClock(m_lastPassClock + m_config.frameMs);
     }
-    m_lastPassClock = m_clock;
+    m_lastPassClock = m_clock.load();
     const bool framesDone = m_config.maxFrames != 0 && m_frames >= m_config.maxFrames;
     const bool scriptDone = m_config.maxFrames == 0 && m_next >= m_script.events.size();
     if ((framesDone || scriptDone) && !m_stopPosted) {
@@ -472,6 +488,9 @@ std::unique_ptr<CPlatformBackend> headlessCreateBackend(const sPlatOptions &opti
     }
     if (const char *shot = options.Get("screenshot"); shot != nullptr) {
         config.screenshotAtEnd = shot;
+    }
+    if (const char *wav = options.Get("audio-wav"); wav != nullptr) {
+        config.audioWav = wav;
     }
     config.joystick = options.Get("joystick") != nullptr;
     // Particles and other visual randomness repeat from run to run.

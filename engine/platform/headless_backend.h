@@ -1,5 +1,5 @@
 // The headless back end: no window system or devices. A virtual clock,
-// input from a script of timed events (HEADLESS_SCRIPT.md), a scripted
+// input from a script of timed events (the README describes it), a scripted
 // joystick, the last presented frame kept in memory and written as PNG on
 // request, message boxes written to the error log and standard error.
 //
@@ -12,12 +12,15 @@
 //   --joystick         a joystick is plugged in even when the script has no
 //                      "joy" event
 //   --seed=N           the seed of the engine's Mersenne Twister (0)
+//   --audio-wav=FILE   write the sound mixed on the virtual clock as a WAV
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/platform/audio/headless_audio.h"
 #include "engine/platform/headless_script.h"
 #include "engine/platform/platform.h"
 
@@ -28,6 +31,7 @@ struct sHeadlessConfig {
     int screenWidth = 1024;
     int screenHeight = 768;
     std::string screenshotAtEnd;
+    std::string audioWav; // where the mixed sound goes ("" for nowhere)
     bool joystick = false;
 };
 
@@ -50,8 +54,8 @@ public:
     void SetCursorVisible(bool visible) override;
     void PumpEvents(CPlatformQueue &queue) override;
     void WaitEvents(CPlatformQueue &queue) override;
-    uint64_t NowMs() override { return m_clock; }
-    void SleepMs(uint32_t ms) override { m_clock += ms; }
+    uint64_t NowMs() override { return m_clock.load(); }
+    void SleepMs(uint32_t ms) override { SetClock(m_clock.load() + ms); }
     int ShowMessageBox(const char *text, const char *caption, uint32_t type) override;
     int JoyDeviceCount() override;
     int JoyGetPos(int device, sPlatJoyPos *pos) override;
@@ -74,10 +78,14 @@ public:
     const std::vector<std::string> &MessageBoxes() const { return m_boxes; }
     // Writes the last frame; false when there is none or the file fails.
     bool WriteScreenshot(const std::string &path) const;
+    // The sound output: mixed as the virtual clock advances.
+    CHeadlessAudioSink &Audio() { return m_audio; }
     // Events not yet delivered.
     size_t PendingEvents() const { return m_script.events.size() - m_next; }
 
 private:
+    // Moves the virtual clock (never back) and mixes the sound of that time.
+    void SetClock(uint64_t ms);
     void Deliver(const sScriptEvent &ev, CPlatformQueue &queue);
     void DeliverDue(CPlatformQueue &queue, bool waiting);
     void PostStop(CPlatformQueue &queue);
@@ -88,8 +96,10 @@ private:
     sScript m_script;
     size_t m_next = 0;
     sHeadlessConfig m_config;
-    uint64_t m_clock = 0;
+    // Read by the sound thread through the engine clock, so atomic.
+    std::atomic<uint64_t> m_clock{0};
     uint64_t m_lastPassClock = 0;
+    CHeadlessAudioSink m_audio;
     uint64_t m_frames = 0;
     bool m_stopPosted = false;
     bool m_quitPosted = false;

@@ -1,6 +1,7 @@
 // The SDL2 back end.
 
 #include "engine/platform/sdl2/sdl2_backend.h"
+#include "engine/platform/sdl2/sdl2_audio.h"
 
 #include <SDL.h>
 
@@ -202,9 +203,14 @@ private:
     int m_mouseY = 0;
     SDL_Joystick *m_joystick = nullptr;
     int m_joystickDevice = -1;
+    CSdl2AudioOutput m_audio; // the sound layer opens it through audioGetOutput
 };
 
 CSdl2Backend::~CSdl2Backend() {
+    if (audioGetOutput() == &m_audio) {
+        audioSetOutput(nullptr);
+    }
+    m_audio.Close();
     DestroyMainWindow();
     if (m_joystick != nullptr) {
         SDL_JoystickClose(m_joystick);
@@ -223,6 +229,7 @@ bool CSdl2Backend::Start(std::string *error) {
     }
     m_started = true;
     SDL_DisableScreenSaver();
+    audioSetOutput(&m_audio);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/platform/audio/sound_mixer.h"
 #include "engine/platform/draw/png_file.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/headless_script.h"
@@ -317,6 +318,29 @@ TEST(PlatformHelpers, PackedWords) {
     EXPECT_EQ(platMakePointParam(-1, 2), static_cast<sysLParam>(0x0002FFFF));
     EXPECT_EQ(platMakeWheelParam(-120, MK_SHIFT), static_cast<sysWParam>(0xFF880004));
     EXPECT_EQ(platMakeKeyData(0x12345, 0x1E, true, true, true, true), 0xE11E2345u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HeadlessRun, SoundIsMixedAsTheVirtualClockAdvances) {
+    CHeadlessBackend *b = Start("0ms move 1 1\n", 0, 25);
+    ASSERT_EQ(audioGetOutput(), &b->Audio()) << "the back end is the sound output";
+    CSoundMixer mixer;
+    ASSERT_TRUE(audioGetOutput()->Open(&mixer));
+    b->Audio().SetCapture(true);
+    platSleep(100); // the first reading only sets the start
+    platSleep(100);
+    EXPECT_EQ(b->Audio().FramesMixed(), 4410u);
+    sPlatMessage m;
+    while (platPeekMessage(&m))
+        platDispatchMessage(m);
+    platFramePassed(); // the clock is already past this frame's time
+    EXPECT_EQ(b->Audio().FramesMixed(), 4410u);
+    platFramePassed(); // a frame takes 25 ms: 1102.5 frames more, counted exactly
+    EXPECT_EQ(b->Audio().FramesMixed(), 125u * 441u / 10u);
+    audioGetOutput()->Close();
 }
 
 } // namespace
