@@ -1,8 +1,8 @@
 #include "engine/gfx/image_source.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "engine/data/files.h"
 #include "engine/util/memory.h"
 #include "engine/util/strings.h"
 
@@ -25,28 +25,17 @@ bool imgPathToUtf8(const sFilePath &name, char *buffer, size_t size) {
 
 uint8_t *imgLoadFileBytes(const sFilePath &name, int *size) {
     *size = 0;
-    char path[1024];
-    if (!imgPathToUtf8(name, path, sizeof path))
+    if (name.IsNull())
         return nullptr;
-    FILE *f = std::fopen(path, "rb");
-    if (!f)
+    // The block is never written to: the decoders copy the pixels out and only
+    // give the block back with memFree, which also returns lent pack blocks.
+    const void *block = nullptr;
+    const int length = fileLoad(name, &block);
+    if (length <= 0 || !block) {
+        if (block)
+            fileFree(block);
         return nullptr;
-    uint8_t *data = nullptr;
-    long length = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        length = std::ftell(f);
-    if (length >= 0 && length < 0x7FFFFFFF && std::fseek(f, 0, SEEK_SET) == 0) {
-        data = static_cast<uint8_t *>(memAlloc(static_cast<size_t>(length) + 1));
-        if (data &&
-            std::fread(data, 1, static_cast<size_t>(length), f) != static_cast<size_t>(length)) {
-            memFree(data);
-            data = nullptr;
-        }
     }
-    std::fclose(f);
-    if (!data)
-        return nullptr;
-    data[length] = 0;
-    *size = static_cast<int>(length);
-    return data;
+    *size = length;
+    return static_cast<uint8_t *>(const_cast<void *>(block));
 }
