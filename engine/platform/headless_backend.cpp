@@ -11,36 +11,6 @@
 
 namespace {
 
-std::string Utf16ToUtf8(const std::u16string &in) {
-    std::string out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        uint32_t cp = in[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-            in[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
 bool ParseUnsigned(const char *text, uint64_t maxValue, uint64_t *out) {
     if (text == nullptr || *text < '0' || *text > '9') {
         return false;
@@ -108,7 +78,7 @@ int CHeadlessBackend::CreateMainWindow(const sPlatWindowDesc &desc) {
     m_visible = false;
     m_minimized = false;
     m_active = true;
-    m_titleUtf8 = Utf16ToUtf8(desc.title);
+    m_titleUtf8 = platUtf16ToUtf8(desc.title);
     SetWindowPlacement(desc.x, desc.y, desc.clientWidth, desc.clientHeight, desc.fullScreen);
     return 1;
 }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/platform/headless_backend.h"
+#include "engine/util/strings.h"
 
 struct gPlatWindow {
     int id = 1;
@@ -467,4 +468,10 @@ sysLParam platMakePointParam(int x, int y) {
 sysWParam platMakeWheelParam(int delta, uint32_t keyFlags) {
     const uint32_t v = ((static_cast<uint32_t>(delta) & 0xFFFF) << 16) | (keyFlags & 0xFFFF);
     return static_cast<sysWParam>(v);
+}
+
+std::string platUtf16ToUtf8(const std::u16string &text) {
+    std::string out(static_cast<size_t>(strWideToUtf8Length(text.c_str())) + 1, '\0');
+    out.resize(static_cast<size_t>(strWideToUtf8(text.c_str(), out.data(), out.size())));
+    return out;
 }

@@ -21,6 +21,10 @@
 
 #include "engine/platform/sys_codes.h"
 
+// UTF-16 text (window titles) as UTF-8 for the back ends; a lone surrogate
+// becomes U+FFFD.
+std::string platUtf16ToUtf8(const std::u16string &text);
+
 using sysWParam = uintptr_t;
 using sysLParam = intptr_t;
 using sysLResult = intptr_t;

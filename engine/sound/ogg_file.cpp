@@ -17,15 +17,7 @@ CFileOGG::~CFileOGG() {
 
 int CFileOGG::Open(const char *name) {
     Close(0);
-    m_dataSize = 0;
-    m_position = 0;
-    m_format = sWaveFormat{};
-    if (!name)
-        return 1;
-    const std::string path = fsResolvePath(name);
-    if (path.empty())
-        return 1;
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+    std::FILE *f = OpenDiskFile(name);
     if (!f)
         return 1;
     // On success the decoder owns the file and closes it in ov_clear.

@@ -1,5 +1,8 @@
 #include "engine/sound/sound_file.h"
 
+#include <string>
+
+#include "engine/platform/fs/file_system.h"
 #include "engine/sound/ogg_file.h"
 #include "engine/sound/wav_file.h"
 #include "engine/util/strings.h"
@@ -20,4 +23,16 @@ CFileSND *sndCreateSoundFile(const char *name) {
     if (strHasExtension(name, "ogg"))
         return new CFileOGG();
     return nullptr;
+}
+
+std::FILE *CFileSND::OpenDiskFile(const char *name) {
+    m_dataSize = 0;
+    m_position = 0;
+    m_format = sWaveFormat{};
+    if (!name)
+        return nullptr;
+    const std::string path = fsResolvePath(name);
+    if (path.empty())
+        return nullptr;
+    return std::fopen(path.c_str(), "rb");
 }

@@ -8,6 +8,7 @@
 #include "engine/platform/audio/sound_mixer.h"
 
 #include <cstdint>
+#include <cstdio>
 
 class CFileSND {
 public:
@@ -33,6 +34,10 @@ public:
     uint32_t GetPosition() const { return m_position; }
 
 protected:
+    // Forgets the format and the position, then opens the named disk file
+    // for reading; null when there is no such file.
+    std::FILE *OpenDiskFile(const char *name);
+
     sWaveFormat m_format{};
     uint32_t m_dataSize = 0; // bytes of sound data
     uint32_t m_position = 0; // read position in the data

@@ -34,15 +34,7 @@ CFileWAV::~CFileWAV() {
 
 int CFileWAV::Open(const char *name) {
     Close(0);
-    m_dataSize = 0;
-    m_position = 0;
-    m_format = sWaveFormat{};
-    if (!name)
-        return 1;
-    const std::string path = fsResolvePath(name);
-    if (path.empty())
-        return 1;
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+    std::FILE *f = OpenDiskFile(name);
     if (!f)
         return 1;
     const char *problem = nullptr;

@@ -126,36 +126,6 @@ void AppendUtf16(const char *utf8, std::u16string *out) {
     }
 }
 
-std::string Utf16ToUtf8(const std::u16string &in) {
-    std::string out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        uint32_t cp = in[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-            in[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
 class CSdl2Backend : public CPlatformBackend {
 public:
     CSdl2Backend() = default;
@@ -250,7 +220,7 @@ int CSdl2Backend::CreateMainWindow(const sPlatWindowDesc &desc) {
         x = 0;
         y = 0;
     }
-    const std::string title = Utf16ToUtf8(desc.title);
+    const std::string title = platUtf16ToUtf8(desc.title);
     m_window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
     if (m_window == nullptr) {
         return 0;

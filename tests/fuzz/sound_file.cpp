@@ -1,7 +1,9 @@
-// Opens the input as a OGG sound file (the reader takes files from the disk)
-// and reads it through its end, once and looping.
+// Opens the input as a sound file (the readers take files from the disk) and
+// reads it through its end, once and looping. Built once per reader:
+// QV_FUZZ_SOUND 1 is the WAV reader, 2 the Ogg Vorbis reader.
 
 #include "engine/sound/ogg_file.h"
+#include "engine/sound/wav_file.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +12,13 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+#if QV_FUZZ_SOUND == 1
+    static const std::string name = "fuzz-" + std::to_string(getpid()) + ".wav";
+    CFileWAV file;
+#else
     static const std::string name = "fuzz-" + std::to_string(getpid()) + ".ogg";
+    CFileOGG file;
+#endif
     std::FILE *f = std::fopen(name.c_str(), "wb");
     if (!f)
         return 0;
@@ -18,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::fclose(f);
     if (!written)
         return 0;
-    CFileOGG file;
     if (file.Open(name.c_str()) == 0) {
         std::vector<uint8_t> buffer(4096);
         // At most a few passes' worth, so that long stated lengths stay quick.
