@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev zlib1g-dev libpng-dev libjpeg-dev libogg-dev libvorbis-dev
   libfreetype-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libsdl2-mixer-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libsdl2-mixer-dev libstb-dev
   clang xvfb xauth
 )
 
