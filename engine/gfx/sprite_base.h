@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "engine/gfx/sprite_piece.h"
+#include "engine/gfx/sprite_frame.h"
 #include "engine/util/strings.h"
 
 class CSprite {

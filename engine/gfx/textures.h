@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/gfx/pixel_format.h"
-#include "engine/gfx/sprite_piece.h"
+#include "engine/gfx/sprite_frame.h"
 #include "engine/util/registry.h"
 
 class CDrawTexture;

@@ -339,7 +339,7 @@ TEST(ImageFileTest, DitherKeepsFlatColoursAndAverages) {
     }
     EXPECT_NEAR(static_cast<double>(after) / w, static_cast<double>(before) / w, 1.0);
 
-    // Depths the Part does not dither are left alone.
+    // Depths that are not dithered are left alone.
     auto grey = Decode(new cTGAImage, imgfix::MakeTga(3, 1, 1, 8, true, {0x83}), &rc);
     ASSERT_EQ(rc, 0);
     grey->Dither(5, 5, 5);

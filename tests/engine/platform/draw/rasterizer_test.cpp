@@ -188,7 +188,7 @@ TEST(DrawReference, BlendMaskAndSpecular) {
         ++i;
     }
     scene.End();
-    ExpectReference(scene, "blend_mask_specular");
+    ExpectReference(scene, "blend_mask_highlight");
 }
 
 // Stage 1 adds a wrapped texture at coordinates beyond 0..1; scaled and
