@@ -80,6 +80,39 @@ struct RectWalk {
     int Y(int j) const { return y0 + stepY * j; }
 };
 
+// The boxes of source pixels that the scaled copies average: a box is the
+// integer ratio of source to destination size in each direction (at least
+// 1), starting where destination pixel (i, j) falls in the source rectangle,
+// and its sum is scaled by 65536 / box area.
+struct BoxWalk {
+    RectWalk rect;
+    int targetW, targetH, boxW, boxH;
+    uint32_t scale;
+    BoxWalk(int x, int y, int w, int h, int tw, int th)
+        : rect(x, y, w, h), targetW(tw), targetH(th) {
+        boxW = rect.w / targetW > 1 ? rect.w / targetW : 1;
+        boxH = rect.h / targetH > 1 ? rect.h / targetH : 1;
+        scale = 65536u / static_cast<uint32_t>(boxW * boxH);
+    }
+    // Calls visit(x, y) with the image position of every pixel of box (i, j).
+    template <class F> void Visit(int i, int j, F visit) const {
+        const int si = static_cast<int>(static_cast<long long>(i) * rect.w / targetW);
+        const int sj = static_cast<int>(static_cast<long long>(j) * rect.h / targetH);
+        for (int bj = 0; bj < boxH; ++bj) {
+            const int yy = sj + bj < rect.h ? sj + bj : rect.h - 1;
+            for (int bi = 0; bi < boxW; ++bi) {
+                const int xx = si + bi < rect.w ? si + bi : rect.w - 1;
+                visit(rect.X(xx), rect.Y(yy));
+            }
+        }
+    }
+    // The average of a box's sum of 8-bit values.
+    uint32_t Average(uint64_t sum) const {
+        const uint32_t avg = static_cast<uint32_t>((sum * scale) >> 16);
+        return avg > 255 ? 255 : avg;
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -220,42 +253,29 @@ int cFileImage::CopyColorScaledImpl(int x, int y, int w, int h, const sImageTarg
         ~(TargetMask(f.redBits, f.redShift) | TargetMask(f.greenBits, f.greenShift) |
           TargetMask(f.blueBits, f.blueShift));
     const uint8_t *pal = m_bitsPerPixel == 8 ? PaletteOrGrey() : nullptr;
-    const RectWalk walk(x, y, w, h);
-    int boxW = walk.w / targetW, boxH = walk.h / targetH;
-    if (boxW < 1)
-        boxW = 1;
-    if (boxH < 1)
-        boxH = 1;
-    const uint32_t scale = 65536u / static_cast<uint32_t>(boxW * boxH);
+    const BoxWalk walk(x, y, w, h, targetW, targetH);
     for (int j = 0; j < targetH; ++j) {
         uint8_t *out = target.pixels + static_cast<size_t>(j) * target.pitch;
-        const int sj = static_cast<int>(static_cast<long long>(j) * walk.h / targetH);
         for (int i = 0; i < targetW; ++i, out += f.bytesPerPixel) {
-            const int si = static_cast<int>(static_cast<long long>(i) * walk.w / targetW);
             uint64_t sum[3] = {0, 0, 0};
-            for (int bj = 0; bj < boxH; ++bj) {
-                const int yy = sj + bj < walk.h ? sj + bj : walk.h - 1;
-                for (int bi = 0; bi < boxW; ++bi) {
-                    const int xx = si + bi < walk.w ? si + bi : walk.w - 1;
-                    const uint8_t *p = PixelAt(walk.X(xx), walk.Y(yy));
-                    if (pal) {
-                        const uint8_t *e = pal + p[0] * 3;
-                        sum[0] += e[2], sum[1] += e[1], sum[2] += e[0];
-                    } else {
-                        const uint32_t v = ReadWord(p);
-                        for (int k = 0; k < 3; ++k) {
-                            const uint32_t c = (v >> src.shift[k]) & ChannelMask(src.bits[k]);
-                            sum[k] += ScaleChannel(c, src.bits[k], 8);
-                        }
+            walk.Visit(i, j, [&](int sx, int sy) {
+                const uint8_t *p = PixelAt(sx, sy);
+                if (pal) {
+                    const uint8_t *e = pal + p[0] * 3;
+                    sum[0] += e[2], sum[1] += e[1], sum[2] += e[0];
+                } else {
+                    const uint32_t v = ReadWord(p);
+                    for (int k = 0; k < 3; ++k) {
+                        const uint32_t c = (v >> src.shift[k]) & ChannelMask(src.bits[k]);
+                        sum[k] += ScaleChannel(c, src.bits[k], 8);
                     }
                 }
-            }
+            });
             uint32_t pixel = ReadTarget(out, f.bytesPerPixel) & keep;
             for (int k = 0; k < 3; ++k) {
-                const uint32_t avg = static_cast<uint32_t>((sum[k] * scale) >> 16);
+                const uint32_t avg = walk.Average(sum[k]);
                 if (dstBits[k] > 0)
-                    pixel |= (ScaleChannel(avg > 255 ? 255 : avg, 8, dstBits[k]) &
-                              ChannelMask(dstBits[k]))
+                    pixel |= (ScaleChannel(avg, 8, dstBits[k]) & ChannelMask(dstBits[k]))
                              << dstShift[k];
             }
             WriteTarget(out, f.bytesPerPixel, pixel);
@@ -312,31 +332,16 @@ int cFileImage::ApplyAlphaScaledImpl(int x, int y, int w, int h, const sImageTar
         return 0;
     const uint32_t mask = TargetMask(f.alphaBits, f.alphaShift);
     const uint8_t *pal = PaletteOrGrey();
-    const RectWalk walk(x, y, w, h);
-    int boxW = walk.w / targetW, boxH = walk.h / targetH;
-    if (boxW < 1)
-        boxW = 1;
-    if (boxH < 1)
-        boxH = 1;
-    const uint32_t scale = 65536u / static_cast<uint32_t>(boxW * boxH);
+    const BoxWalk walk(x, y, w, h, targetW, targetH);
     for (int j = 0; j < targetH; ++j) {
         uint8_t *out = target.pixels + static_cast<size_t>(j) * target.pitch;
-        const int sj = static_cast<int>(static_cast<long long>(j) * walk.h / targetH);
         for (int i = 0; i < targetW; ++i, out += f.bytesPerPixel) {
-            const int si = static_cast<int>(static_cast<long long>(i) * walk.w / targetW);
             uint64_t sum = 0;
-            for (int bj = 0; bj < boxH; ++bj) {
-                const int yy = sj + bj < walk.h ? sj + bj : walk.h - 1;
-                for (int bi = 0; bi < boxW; ++bi) {
-                    const int xx = si + bi < walk.w ? si + bi : walk.w - 1;
-                    sum += AlphaSource(PixelAt(walk.X(xx), walk.Y(yy)), m_bitsPerPixel, pal);
-                }
-            }
-            uint32_t a = static_cast<uint32_t>((sum * scale) >> 16);
-            if (a > 255)
-                a = 255;
+            walk.Visit(i, j, [&](int sx, int sy) {
+                sum += AlphaSource(PixelAt(sx, sy), m_bitsPerPixel, pal);
+            });
             uint32_t pixel = ReadTarget(out, f.bytesPerPixel) & ~mask;
-            pixel |= (ScaleChannel(a, 8, f.alphaBits) << f.alphaShift) & mask;
+            pixel |= (ScaleChannel(walk.Average(sum), 8, f.alphaBits) << f.alphaShift) & mask;
             WriteTarget(out, f.bytesPerPixel, pixel);
         }
     }

@@ -163,14 +163,7 @@ void CHeadlessBackend::SetCursorVisible(bool visible) {
 // ---- input ----
 
 uint32_t CHeadlessBackend::MouseFlags() const {
-    uint32_t flags = m_buttons;
-    if (m_keys[VK_SHIFT]) {
-        flags |= MK_SHIFT;
-    }
-    if (m_keys[VK_CONTROL]) {
-        flags |= MK_CONTROL;
-    }
-    return flags;
+    return platMouseFlags(m_buttons, m_keys);
 }
 
 void CHeadlessBackend::PostKey(int key, bool down, int repeat, CPlatformQueue &queue) {

@@ -475,3 +475,14 @@ std::string platUtf16ToUtf8(const std::u16string &text) {
     out.resize(static_cast<size_t>(strWideToUtf8(text.c_str(), out.data(), out.size())));
     return out;
 }
+
+uint32_t platMouseFlags(uint32_t buttons, const bool *keys) {
+    uint32_t flags = buttons;
+    if (keys[VK_SHIFT]) {
+        flags |= MK_SHIFT;
+    }
+    if (keys[VK_CONTROL]) {
+        flags |= MK_CONTROL;
+    }
+    return flags;
+}

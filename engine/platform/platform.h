@@ -25,6 +25,10 @@
 // becomes U+FFFD.
 std::string platUtf16ToUtf8(const std::u16string &text);
 
+// The MK_* flags of a mouse message: the buttons held, and Shift and Ctrl
+// from the key table of a back end (indexed by virtual-key code).
+uint32_t platMouseFlags(uint32_t buttons, const bool *keys);
+
 using sysWParam = uintptr_t;
 using sysLParam = intptr_t;
 using sysLResult = intptr_t;

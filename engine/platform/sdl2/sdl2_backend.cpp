@@ -332,14 +332,7 @@ void CSdl2Backend::SetCursorVisible(bool visible) {
 // ---- input ----
 
 uint32_t CSdl2Backend::MouseFlags() const {
-    uint32_t flags = m_buttons;
-    if (m_keys[VK_SHIFT]) {
-        flags |= MK_SHIFT;
-    }
-    if (m_keys[VK_CONTROL]) {
-        flags |= MK_CONTROL;
-    }
-    return flags;
+    return platMouseFlags(m_buttons, m_keys);
 }
 
 void CSdl2Backend::PostKey(const SDL_KeyboardEvent &key, CPlatformQueue &queue) {
