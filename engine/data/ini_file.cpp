@@ -378,7 +378,7 @@ gIniFile *GetFile(const sFilePath &path) {
     file->name = name;
     std::string bytes;
     if (!iniIoLoad(name.c_str(), &bytes) || bytes.empty()) {
-        logPrint(0, "Cannot load ini from file (%s)\n", name.c_str());
+        logPrint(0, "Cannot load ini from file (%s)", name.c_str());
     } else {
         ParseBytes(*file, bytes);
     }
@@ -698,7 +698,7 @@ int iniParseInt(const char *text) {
         negative = *text == '-';
         ++text;
     }
-    unsigned value = 0; // wraps like the 32-bit original instead of overflowing
+    unsigned value = 0; // wraps modulo 2^32 instead of overflowing
     while (*text >= '0' && *text <= '9') {
         value = value * 10u + static_cast<unsigned>(*text - '0');
         ++text;

@@ -615,9 +615,9 @@ void grDrawSpriteAt(int x, int y, CBaseSprite *sprite) {
 }
 
 void grDrawSpriteRegion(int x, int y, int w, int h, CBaseSprite *sprite, int srcX, int srcY,
-                        int srcW, int srcH) {
+                        int srcW, int srcH, int time) {
     grDrawSpriteRect(kDrawStateStandard, x, y, w, h, sprite, srcX, srcY, srcW, srcH, 0xFFFFFFFFu,
-                     0);
+                     time);
 }
 
 void grDrawSpriteTwoTex(const sSpriteTwoTexRecord &r) {

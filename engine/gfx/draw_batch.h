@@ -108,9 +108,10 @@ void grDrawPolygon(const sPolygonDrawRecord &record);
 void grDrawSprite(sDrawState state, int x, int y, CBaseSprite *sprite, uint32_t color, int time);
 // Frame 0 at (x, y), standard state.
 void grDrawSpriteAt(int x, int y, CBaseSprite *sprite);
-// A source rectangle into a destination rectangle, frame 0, standard state.
+// A source rectangle of the frame for the time into a destination rectangle,
+// standard state.
 void grDrawSpriteRegion(int x, int y, int w, int h, CBaseSprite *sprite, int srcX, int srcY,
-                        int srcW, int srcH);
+                        int srcW, int srcH, int time = 0);
 
 // 0 without effect (x2 < x1 or y2 < y1), else the result of grApplyViewport.
 int grSetViewport(int x1, int y1, int x2, int y2);

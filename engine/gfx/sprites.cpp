@@ -126,7 +126,9 @@ struct sLoadedImage {
 };
 
 // Finds and loads the colour image of `name` with its alpha image. False
-// (after the content message) when the colour image is missing.
+// (after the content message) when the colour image is missing or cannot be
+// decoded: the image readers fail without a message, so a broken file gets
+// the same "file not found" box as a missing one.
 bool LoadColourAndAlpha(const std::string &name, const std::string &alphaName,
                         const char *reportName, sLoadedImage &out, bool reportMissing) {
     std::string colorPath;
@@ -136,8 +138,11 @@ bool LoadColourAndAlpha(const std::string &name, const std::string &alphaName,
         return false;
     }
     out.color = LoadImageFile(colorPath);
-    if (!out.color)
+    if (!out.color) {
+        if (reportMissing)
+            grContentError(reportName, "file not found");
         return false;
+    }
     out.width = AbsInt(out.color->Width());
     out.height = AbsInt(out.color->Height());
     if (out.color->BitsPerPixel() == 32)

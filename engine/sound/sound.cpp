@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/app/app_frame.h"
@@ -339,6 +340,26 @@ sSound *sndLoadScriptSound(sFilePath file, const char *section) {
             s = MakeInstance(existing);
             // Found through its file, the sound still answers to this section.
             s->name = section;
+            // The section describes one file: the instance plays the shared
+            // buffer of that file, which in a set of variants need not be
+            // the first one. The other variants are not used.
+            int same = 0;
+            for (int i = 0; i < existing->VariantCount() && i < existing->variantSlots; ++i) {
+                if (NameEqual(existing->variants[i].fileName.c_str(), fileName.c_str())) {
+                    same = i;
+                    break;
+                }
+            }
+            if (same != 0) {
+                sSoundVariant &first = s->variants[0];
+                sSoundVariant &match = s->variants[same];
+                std::swap(first.buffer, match.buffer);
+                std::swap(first.file, match.file);
+                std::swap(first.streamed, match.streamed);
+                std::swap(first.played, match.played);
+            }
+            for (int i = 1; i < s->variantSlots; ++i)
+                sndReleaseVariant(s->variants[i]);
         } else {
             s = NewRegistered(1, section);
         }

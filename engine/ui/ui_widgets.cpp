@@ -293,15 +293,9 @@ int uiWrapText(CGraphFont *font, const char16_t *text, int width, float xFont, s
                 break;
             }
             if (IsForcedBreak(text, i)) {
-                // The last word before a forced break must fit as well.
-                if (width > 0 && lastFit >= 0 &&
-                    SpanWidth(font, text, lineStart, i - lineStart, xFont) > width) {
-                    emit(lineStart, lastFit - lineStart);
-                    lineStart = lastFit + 1;
-                } else {
-                    emit(lineStart, i - lineStart);
-                    lineStart = i + 2;
-                }
+                // A forced break ends the candidate as it stands: no width test.
+                emit(lineStart, i - lineStart);
+                lineStart = i + 2;
                 restart = true;
                 break;
             }

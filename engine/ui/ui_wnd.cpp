@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kKeyF2 = VK_F2;
-constexpr float kDegreesToRadians = 3.141590118408203f / 180.0f;
+constexpr float kPi = 3.141590118408203f;
 
 // An ini file name as UTF-8 (wide names are converted).
 void StoreFileName(gHeapStr &out, sFilePath file) {
@@ -114,7 +114,8 @@ void sUIEffect::Load(sFilePath iniFile, const char *sectionName) {
     if (!(scale >= 0.0f)) {
         scale = 0.0f;
     }
-    rotate = iniGetFloat(iniFile, sectionBuffer, "rotate", 0.0f) * kDegreesToRadians;
+    // degrees x pi, then / 180, in float: the order fixes the last bit.
+    rotate = iniGetFloat(iniFile, sectionBuffer, "rotate", 0.0f) * kPi / 180.0f;
     start = 0;
 }
 

@@ -1,7 +1,6 @@
 #include "game/core/heap_statistics.h"
 
 #include <cstdint>
-#include <malloc.h>
 
 #include "engine/data/error_log.h"
 #include "game/core/game_log.h"
@@ -17,25 +16,13 @@ struct sHeapFigures {
 sHeapFigures g_previous;
 bool g_reportedUnavailable = false;
 
-// The allocator's summary counters. An allocator that reports nothing at all
-// (a sanitizer's, for one) cannot be counted.
+// The heap walk: busy blocks, bytes in use and overhead. The C library here
+// has no walk over its blocks and its summary counters hold no count of busy
+// blocks, so the heap cannot be counted: figures without the block count
+// would not be the statistics the log line states.
 bool QueryHeap(sHeapFigures *out) {
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-    struct mallinfo2 mi = mallinfo2();
-    int64_t held = int64_t(mi.arena) + int64_t(mi.hblkhd);
-    int64_t used = int64_t(mi.uordblks) + int64_t(mi.hblkhd);
-    if (held == 0 && used == 0) {
-        return false;
-    }
-    // No busy block count exists among the counters.
-    out->blocks = -1;
-    out->size = used;
-    out->overhead = held > used ? held - used : 0;
-    return true;
-#else
     (void)out;
     return false;
-#endif
 }
 
 int Clamp32(int64_t v) {

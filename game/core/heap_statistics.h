@@ -7,8 +7,6 @@
 // (the totals are kept for the next call either way). When the heap cannot be
 // counted, nothing is logged and the error log says so once.
 //
-// The C library here offers no walk over its blocks: the figures come from its
-// summary counters. The bytes in use include the block headers; "overhead" is
-// what the heap holds from the system beyond the bytes in use; the counters
-// hold no count of busy blocks, so the block figure is -1 (not counted).
+// The C library here offers no walk over its blocks and no count of busy
+// blocks, so on this platform the heap is not counted: nothing is logged.
 void HeapStatistics(const char *label, int difference);

@@ -2,10 +2,19 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+
+#include "engine/platform/platform.h"
 
 namespace {
 
+// The system's monotonic clock in ns; under the headless back end its virtual
+// clock instead, so that a headless run measures (and draws) virtual time.
 int64_t SteadyNanoseconds() {
+    const CPlatformBackend *backend = platGetBackend();
+    if (backend != nullptr && strcmp(backend->Name(), "headless") == 0) {
+        return int64_t(platNowMs()) * 1000000;
+    }
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();

@@ -60,7 +60,8 @@ public:
     void DrawNode(const sProfileNode *node, sPoint *point, cProfilerPainter *painter);
 
     // The counter behind the measurements: a function giving the count now and
-    // its ticks per second. The default is the system's monotonic clock in ns.
+    // its ticks per second. The default is the system's monotonic clock in ns,
+    // or the virtual clock while the headless back end runs.
     void SetCounter(tCounterFn now, int64_t ticksPerSecond);
 
     sProfileNode *GetRoot() { return &m_root; }

@@ -168,14 +168,16 @@ int LoadTestSwitches(const char *iniFile) {
 }
 
 const char16_t *GetGameModeCaption(int mode) {
-    static char16_t s_caption[kCaptionSize];
+    // The translation whole: only the key has a 100-character buffer. The ini
+    // layer's wide values are never longer than this.
+    static char16_t s_caption[kIniMaxWideValue + 1];
     s_caption[0] = u'\0';
     if (unsigned(mode) >= unsigned(kGameModeCount)) {
         return s_caption;
     }
     char key[kCaptionSize];
     snprintf(key, sizeof(key), "#GAMEMODE_%s", kModeNames[mode]);
-    CopyWide(s_caption, kCaptionSize, 0, iniTranslate(kTranslationFile, key));
+    CopyWide(s_caption, kIniMaxWideValue + 1, 0, iniTranslate(kTranslationFile, key));
     return s_caption;
 }
 

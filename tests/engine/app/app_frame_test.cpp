@@ -395,6 +395,31 @@ TEST_F(FrameTest, ClosingSavesThePlacementAndTheNextStartReadsItBack) {
     sysDone();
 }
 
+TEST_F(FrameTest, SystemCursorShowsOverTheFrameOnlyWhenTheGameHidIt) {
+    // The game hides the cursor at its first frame and shows it itself at
+    // its sixth; the pointer goes to the window frame and back twice.
+    StartBackend("2f leave\n"
+                 "3f move 5 5\n"
+                 "6f leave\n"
+                 "7f move 6 6\n",
+                 {"--frames=9"});
+    std::string seen;
+    g_rec.onFrame = [&] {
+        seen += Headless()->CursorVisible() ? 'V' : '-';
+        if (g_rec.frames == 1) {
+            sysShowCursor(0);
+        }
+        if (g_rec.frames == 6) {
+            sysShowCursor(1);
+        }
+        return 0;
+    };
+    sysWinMain(nullptr, nullptr, "", 0);
+    // Over the frame the cursor shows, over the client area it hides again;
+    // one the game showed stays when the pointer comes back.
+    EXPECT_EQ(seen, "V-V---VVV");
+}
+
 TEST_F(FrameTest, FrameHookAskingToCloseEndsTheLoop) {
     StartBackend("", {"--frames=100"});
     g_rec.onFrame = [] { return g_rec.frames == 4 ? 1 : 0; };

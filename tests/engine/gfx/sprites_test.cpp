@@ -113,6 +113,10 @@ TEST_F(SpriteTest, ImageLookupAndMissingFiles) {
     EXPECT_EQ(grLoadSprite(""), nullptr);
     EXPECT_EQ(grLoadSprite("data/none.png"), nullptr);
     EXPECT_TRUE(HasBox("file not found: data/none.png"));
+    // An image that exists but does not decode is reported the same way.
+    ASSERT_TRUE(Write("data/broken.png", "\x89PNG\r\n\x1a\n truncated"));
+    EXPECT_EQ(grLoadSprite("data/broken.png"), nullptr);
+    EXPECT_TRUE(HasBox("file not found: data/broken.png"));
     EXPECT_EQ(grLoadFont("data/none.png"), nullptr);
     EXPECT_EQ(LiveSprites(), 1);
     grReleaseSprite(s);

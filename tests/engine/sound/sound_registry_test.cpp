@@ -120,6 +120,26 @@ TEST_F(SoundScriptTest, VariantsStopAtTheFirstGapAndPlaysPickThemAtRandom) {
     EXPECT_EQ(levels, (std::set<int>{100, 200, 300}));
 }
 
+// The sections that describe the variants are sounds of their own too; one
+// whose file is first found in the set of variants (b.wav is variant 1 of
+// "Three" and no other sound's) must still play its own file.
+TEST_F(SoundScriptTest, VariantSectionsPlayTheirOwnFiles) {
+    const struct {
+        const char *name;
+        int16_t level;
+    } cases[] = {{"VarA", 100}, {"VarB", 200}, {"VarC", 300}};
+    for (const auto &c : cases) {
+        sink.ClearCaptured();
+        sSound *s = sndPlay(c.name, 0);
+        ASSERT_NE(s, nullptr) << c.name;
+        EXPECT_EQ(s->VariantCount(), 1) << c.name;
+        Advance(10);
+        ASSERT_FALSE(sink.Captured().empty()) << c.name;
+        EXPECT_EQ(sink.Captured()[0], c.level) << c.name;
+        RunMainLoop(200);
+    }
+}
+
 TEST_F(SoundScriptTest, PlayedInstancesOverlapAndAreFreedAfterTheyEnd) {
     const int before = LiveSounds();
     sSound *first = sndPlay("Boom", 0);

@@ -66,7 +66,8 @@ TEST_F(UiWidgetsTest, WordWrap) {
     EXPECT_EQ(Wrap(a10 + u" " + b10 + u" " + c10, 100), (L{a10, b10, c10}));
     EXPECT_EQ(Wrap(u"ab cd<>ef", 100), (L{u"ab cd", u"ef"}));
     EXPECT_EQ(Wrap(u"ab<><>cd", 100), (L{u"ab", u"", u"cd"}));
-    EXPECT_EQ(Wrap(a10 + u" " + b10 + u"<>" + c10, 100), (L{a10, b10, c10}));
+    // A forced break ends the line as it stands, without a width test.
+    EXPECT_EQ(Wrap(a10 + u" " + b10 + u"<>" + c10, 100), (L{a10 + u" " + b10, c10}));
     EXPECT_EQ(Wrap(u"x " + w30 + u" y", 100), (L{u"x", w30, u"y"})); // too wide: alone
     EXPECT_EQ(Wrap(u"ab   cd", 20), (L{u"ab  ", u"cd"}));            // each blank is a break point
     EXPECT_EQ(Wrap(u"ab   cd", 10), (L{u"ab", u"cd"}));          // leading blanks of a line skipped

@@ -277,6 +277,12 @@ TEST_F(UiWndTest, LoadingReadsTheLayoutKeys) {
     EXPECT_EQ(panel.effect->targetX, 100);
     EXPECT_EQ(panel.effect->scale, 0.0f); // negative becomes 0
     EXPECT_FLOAT_EQ(panel.effect->rotate, 90.0f * 3.141590118408203f / 180.0f);
+    // Degrees times the constant, then divided by 180: half a turn is the
+    // constant itself, to the last bit.
+    ASSERT_TRUE(qvtest::WriteFile("rot.ini", "[R]\ntype=1\nrotate=180\n"));
+    sUIEffect halfTurn;
+    halfTurn.Load("rot.ini", "R");
+    EXPECT_EQ(halfTurn.rotate, 3.141590118408203f);
 
     UIWnd sized;
     sized.Load(file.c_str(), "Sized");

@@ -87,30 +87,20 @@ TEST_F(GameLog, WithoutAFileLinesAreDiscarded) {
     FlushLog();
 }
 
-TEST_F(GameLog, HeapStatisticsLineOrNothing) {
+TEST_F(GameLog, HeapStatisticsLogNothingWhenTheHeapCannotBeCounted) {
+    // The C library gives no busy-block count: no line is logged, and the
+    // error log says so once, however often the statistics are asked for.
     OpenLog("heap.log");
     EnableLog();
     HeapStatistics("[OnAppInit:Start]", 0);
-    void *block = malloc(3 * 1000 * 1000);
-    static_cast<volatile char *>(block)[0] = 1;
     HeapStatistics("stage", 1);
-    free(block);
     FlushLog();
-    std::string text = FileText("heap.log");
-    if (text.empty()) {
-        GTEST_SKIP() << "the heap cannot be counted in this build";
-    }
-    int blocks = 0, size = 0, overhead = 0, dblocks = 0, dsize = 0, doverhead = 0;
-    ASSERT_EQ(sscanf(text.c_str(),
-                     "[Heap][ [OnAppInit:Start] ][Total] blocks: %d, size:%d, overhead:%d\n"
-                     "[Heap][ stage ][Total] blocks: %d, size:%d, overhead:%d\n",
-                     &blocks, &size, &overhead, &dblocks, &dsize, &doverhead),
-              6)
-        << text;
-    EXPECT_GT(size, 0);
-    EXPECT_GE(overhead, 0);
-    EXPECT_GE(dsize, 2990); // the 3 MB block, in thousands of bytes
-    EXPECT_LT(dsize, 3100);
+    EXPECT_EQ(FileText("heap.log"), "");
+    const std::string errors = FileText("gerr.log");
+    const std::string said = "Heap statistics: the heap cannot be counted here";
+    const size_t first = errors.find(said);
+    EXPECT_NE(first, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(said, first + 1), std::string::npos) << "said once";
 }
 
 TEST_F(GameLog, StartHookOpensTheLogNamedByTheSwitches) {

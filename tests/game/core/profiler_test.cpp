@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/platform/headless_backend.h"
+#include "engine/platform/platform.h"
 #include "game/core/profiler.h"
 
 namespace {
@@ -111,6 +114,26 @@ TEST(Profiler, TableRowsShiftRightAndDown) {
         "480,190 1",
     };
     EXPECT_EQ(r.ops, expected);
+}
+
+TEST(Profiler, HeadlessRunsMeasureTheVirtualClock) {
+    // Without a counter of its own the profiler reads the back end's virtual
+    // clock, so a headless run draws the same table every time.
+    auto owned = std::make_unique<CHeadlessBackend>(sHeadlessConfig{});
+    CHeadlessBackend *backend = owned.get();
+    platSetBackend(std::move(owned));
+    cProfiler p;
+    static const char kScope[] = "FOG";
+    for (int ms : {4, 0, 2}) {
+        p.Enter(kScope);
+        backend->SleepMs(uint32_t(ms));
+        p.Leave();
+    }
+    platShutdown();
+    const sProfileNode *node = *p.GetRoot()->children.At(0);
+    EXPECT_EQ(node->count, 3);
+    EXPECT_DOUBLE_EQ(node->maximum, 4.0);
+    EXPECT_DOUBLE_EQ(node->average, 2.0);
 }
 
 TEST(Profiler, InstanceIsKeptAndScopeObjectsLeave) {

@@ -100,11 +100,14 @@ TEST_F(TestSwitches, CaptionsFromTheTranslationTable) {
 }
 
 TEST_F(TestSwitches, LongTranslationIsCutToTheCaptionBuffer) {
-    ASSERT_TRUE(
-        WriteDataFile("data/translation.ini", "[Text]\n#LEVEL=" + std::string(150, 'L') + "\n"));
+    ASSERT_TRUE(WriteDataFile("data/translation.ini",
+                              "[Text]\n#LEVEL=" + std::string(150, 'L') +
+                                  "\n#GAMEMODE_Easy=" + std::string(150, 'E') + "\n"));
     std::u16string caption = Wide(GetLevelCaption(5));
     EXPECT_EQ(caption.size(), 99u);
     EXPECT_EQ(caption, std::u16string(99, u'L'));
+    // A mode caption is the translation itself: only its key has a fixed buffer.
+    EXPECT_EQ(Wide(GetGameModeCaption(2)), std::u16string(150, u'E'));
 }
 
 } // namespace
