@@ -1,5 +1,9 @@
 #include "game/core/animation_calls.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/data/ini_file.h"
 #include "engine/gfx/sprites.h"
 #include "engine/sound/sound.h"
 
@@ -9,12 +13,26 @@ int SpritePeriod(CBaseSprite *sprite) {
     return grGetSpritePeriod(sprite);
 }
 
-// The game's positioned play of a handle, without the stereo pan of a screen
-// position (the pan factor of the game's sound settings is not read here).
+// "pan_factor" of the game's sound settings, read once.
+float SoundPanFactor() {
+    static const float factor = iniGetFloat("data/snd/sounds.ini", "main", "pan_factor", 0.0f);
+    return factor;
+}
+
+// The stereo pan of a screen x: -1 at the left edge of a 1024-wide screen, 1 at
+// its right, scaled by the pan factor.
+float SoundPanAt(int x) {
+    const float pan = (float(x) - 512.0f) / 512.0f * SoundPanFactor();
+    return std::clamp(pan, -1.0f, 1.0f);
+}
+
+// The game's positioned play of a handle; INT32_MIN is no position.
 void PlayHandleAt(int x, sSound *sound, float volume) {
-    (void)x;
     if (sound == nullptr) {
         return;
+    }
+    if (x != INT32_MIN) {
+        sndSetPan(sound, SoundPanAt(x));
     }
     sndSetVolume(sound, volume);
     sndPlaySound(sound, 0);
