@@ -235,6 +235,25 @@ void DrawBar(UIWnd *bar, float value, int vertical, const sTrack &track) {
     }
 }
 
+// What a slider's mouse move answers before it follows the pointer: 0 while
+// hidden or ignoring input, 1 while an effect runs or the buttons are not
+// exactly the left one; -1 when the move goes on to the slider.
+int DragGate(UIWnd *w, int buttons) {
+    if (w->IsHidden()) {
+        return 0;
+    }
+    if (w->EffectGate() != 0) {
+        return 1;
+    }
+    if (static_cast<uint32_t>(buttons) != MK_LBUTTON) {
+        return 1;
+    }
+    if (w->state == kUIStateIgnore) {
+        return 0;
+    }
+    return -1;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -506,17 +525,8 @@ int UIProgress::OnKeyUp(int key, int lParam) {
 }
 
 int UIProgress::OnMouseMove(int buttons, int position) {
-    if (IsHidden()) {
-        return 0;
-    }
-    if (EffectGate() != 0) {
-        return 1;
-    }
-    if (static_cast<uint32_t>(buttons) != MK_LBUTTON) {
-        return 1;
-    }
-    if (state == kUIStateIgnore) {
-        return 0;
+    if (const int gate = DragGate(this, buttons); gate >= 0) {
+        return gate;
     }
     if (state == kUIStatePress) {
         float v = 0.0f;
@@ -652,17 +662,8 @@ int UIProgress2::OnKeyDown(int key, int lParam) {
 }
 
 int UIProgress2::OnMouseMove(int buttons, int position) {
-    if (IsHidden()) {
-        return 0;
-    }
-    if (EffectGate() != 0) {
-        return 1;
-    }
-    if (static_cast<uint32_t>(buttons) != MK_LBUTTON) {
-        return 1;
-    }
-    if (state == kUIStateIgnore) {
-        return 0;
+    if (const int gate = DragGate(this, buttons); gate >= 0) {
+        return gate;
     }
     if (state == kUIStatePress) {
         SliderFollow(this, position);

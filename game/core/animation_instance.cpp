@@ -214,12 +214,9 @@ void DrawRect(CBaseSprite *sprite, sDrawState state, float x, float y, float w, 
     animEngineCalls().drawSprite(r);
 }
 
-} // namespace
-
-void sAnimInstance::Draw(sPoint point) const {
-    if (sprite == nullptr) {
-        return;
-    }
+// The instance's sprite at an integer point: centred when asked (by half the
+// frame size in whole pixels), mirrored by the flip flags, at a given time.
+void DrawAtPoint(CBaseSprite *sprite, uint8_t flags, sPoint point, int time) {
     const sFrameSize s = SizeOf(sprite);
     int x = point.x;
     int y = point.y;
@@ -230,7 +227,16 @@ void sAnimInstance::Draw(sPoint point) const {
     const int w = (flags & kAnimFlipX) ? -s.w : s.w;
     const int h = (flags & kAnimFlipY) ? -s.h : s.h;
     DrawRect(sprite, (flags & kAnimAdd) ? kAnimModeAdditive : kAnimModeBlended, float(x), float(y),
-             float(w), float(h), 0xFFFFFFFFu, GetTime());
+             float(w), float(h), 0xFFFFFFFFu, time);
+}
+
+} // namespace
+
+void sAnimInstance::Draw(sPoint point) const {
+    if (sprite == nullptr) {
+        return;
+    }
+    DrawAtPoint(sprite, flags, point, GetTime());
 }
 
 void sAnimInstance::DrawAtF(sPointF point) const {
@@ -254,17 +260,7 @@ void sAnimInstance::DrawFrame(sPoint point, int frame) const {
     if (sprite == nullptr) {
         return;
     }
-    const sFrameSize s = SizeOf(sprite);
-    int x = point.x;
-    int y = point.y;
-    if (flags & kAnimCentre) {
-        x -= s.w / 2;
-        y -= s.h / 2;
-    }
-    const int w = (flags & kAnimFlipX) ? -s.w : s.w;
-    const int h = (flags & kAnimFlipY) ? -s.h : s.h;
-    DrawRect(sprite, (flags & kAnimAdd) ? kAnimModeAdditive : kAnimModeBlended, float(x), float(y),
-             float(w), float(h), 0xFFFFFFFFu, FrameToTime(frame));
+    DrawAtPoint(sprite, flags, point, FrameToTime(frame));
 }
 
 void sAnimInstance::DrawFrameScaled(sPointF scale, sPoint point, int frame) const {
