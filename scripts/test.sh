@@ -16,8 +16,9 @@ status=0
 configure_and_build() {
   local dir=$1 target=$2
   shift 2
-  cmake -S "$root" -B "$dir" -G Ninja -DQV_WERROR=ON "$@" >"$dir.configure.log" 2>&1 ||
-    { cat "$dir.configure.log"; return 1; }
+  mkdir -p "$dir"
+  cmake -S "$root" -B "$dir" -G Ninja -DQV_WERROR=ON "$@" >"$dir/configure.log" 2>&1 ||
+    { cat "$dir/configure.log"; return 1; }
   cmake --build "$dir" -j "$jobs" --target "$target"
 }
 
