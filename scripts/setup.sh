@@ -8,6 +8,7 @@ PACKAGES=(
   libsdl2-dev zlib1g-dev libpng-dev libjpeg-dev libogg-dev libvorbis-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libsdl2-mixer-dev libstb-dev
+  libboost-graph-dev
   clang xvfb xauth
 )
 
