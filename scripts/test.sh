@@ -2,7 +2,9 @@
 # Builds and runs every test: a normal tree (build/, RelWithDebInfo) and an
 # AddressSanitizer + UndefinedBehaviorSanitizer tree (build-asan/), the sound
 # thread's stress test under ThreadSanitizer (build-tsan/), then the fuzz
-# targets briefly in a clang tree (build-fuzz/) when clang is there.
+# targets in a clang tree (build-fuzz/) when clang is there: each replays its
+# corpus and tries a fixed number of new inputs from a fixed seed, so the same
+# commit gives the same answer on every run.
 # Exits non-zero on any failure.
 set -uo pipefail
 
@@ -10,7 +12,6 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/setup.sh" || exit 1
 
 jobs=$(nproc 2>/dev/null || echo 4)
-fuzz_seconds=${QV_FUZZ_SECONDS:-30}
 status=0
 
 configure_and_build() {
@@ -53,11 +54,11 @@ echo "== ThreadSanitizer: the sound thread against the main thread"
 bash "$root/scripts/run-tsan.sh" "$root/build-tsan" || status=1
 
 if command -v clang++ >/dev/null 2>&1; then
-  echo "== fuzz targets (${fuzz_seconds} s each, clang with AddressSanitizer)"
+  echo "== fuzz targets (corpus and fixed new inputs, clang with AddressSanitizer)"
   mkdir -p "$root/build-fuzz"
   if configure_and_build "$root/build-fuzz" fuzz_targets -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++; then
-    bash "$root/scripts/run-fuzz.sh" "$root/build-fuzz" "$fuzz_seconds" || status=1
+    bash "$root/scripts/run-fuzz.sh" "$root/build-fuzz" || status=1
   else
     echo "test: the fuzz tree did not build" >&2
     status=1

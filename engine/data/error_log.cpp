@@ -3,16 +3,20 @@
 #include "engine/data/ini_file.h"
 #include "engine/data/settings.h"
 #include "engine/platform/crash.h"
+#include "engine/platform/fs/file_system.h"
 
 #include <sys/time.h>
 
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <string>
 
 namespace {
 
 FILE *gErrFile = nullptr;
+// The sound thread logs too (a decoder fault while streaming).
+std::mutex gErrMutex;
 ErrLogClockFn gClock = nullptr;
 int gLevel = kLogLevelUnread;
 bool gPrinting = false;
@@ -52,7 +56,8 @@ bool OpenErrLog() {
     if (gErrFile) {
         return true;
     }
-    gErrFile = fopen("gerr.log", "wb");
+    // Never through a link planted in the game folder.
+    gErrFile = fsOpenForWriting("gerr.log", "wb");
     if (!gErrFile) {
         return false;
     }
@@ -67,6 +72,7 @@ bool OpenErrLog() {
 } // namespace
 
 int errLogV(const char *format, va_list args) {
+    std::lock_guard<std::mutex> lock(gErrMutex);
     if (!format || !OpenErrLog()) {
         return 0;
     }
@@ -160,6 +166,7 @@ void errLogSetClock(ErrLogClockFn clock) {
 }
 
 void errLogReset() {
+    std::lock_guard<std::mutex> lock(gErrMutex);
     if (gErrFile) {
         fclose(gErrFile);
         gErrFile = nullptr;

@@ -45,6 +45,21 @@ std::string GameIniMain(const char *key) {
     return value != nullptr ? value : "";
 }
 
+// A profile folder name of "game.ini": one folder inside the data home. A
+// name that could lead out of it ("..", a separator) is refused, logged, and
+// read as empty, so that the default takes its place.
+std::string ProfileFolderName(const char *key) {
+    std::string name = GameIniMain(key);
+    if (name.find("..") != std::string::npos || name.find('/') != std::string::npos ||
+        name.find('\\') != std::string::npos) {
+        errLog("game.ini [main] %s \"%s\" is not one folder name; it is not used for the "
+               "profile folder\n",
+               key, name.c_str());
+        name.clear();
+    }
+    return name;
+}
+
 void CopyOut(char *buffer, int size, const std::string &text) {
     if (buffer == nullptr || size <= 0) {
         return;
@@ -171,7 +186,7 @@ gFile *fileOpen(const sFilePath &path, int mode) {
         f = OpenForReading(name);
     } else {
         const std::string resolved = fsResolvePath(name.c_str());
-        f = std::fopen(resolved.c_str(), mode == kFileWrite ? "wb" : "r+b");
+        f = fsOpenForWriting(resolved, mode == kFileWrite ? "wb" : "r+b");
     }
     if (f == nullptr) {
         return nullptr;
@@ -372,9 +387,9 @@ int fileInitPaths() {
         game += '/';
     }
     // "game.ini" is read under its first name until the paths are set.
-    std::string sub = GameIniMain("path");
+    std::string sub = ProfileFolderName("path");
     if (sub.empty()) {
-        sub = GameIniMain("name");
+        sub = ProfileFolderName("name");
     }
     g_folders.gameDir = game;
     g_folders.gameIni = game + "game.ini";

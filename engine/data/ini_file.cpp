@@ -180,11 +180,17 @@ struct gIniFile {
     EntryList::iterator remembered;
     bool hasRemembered = false;
     bool changed = false;
-    // The file held text that could not be decoded; its bytes are kept so that
-    // the first save can set them aside instead of losing them.
+    // The file could not be parsed at all; its bytes are kept so that the
+    // first save can set them aside instead of losing them.
     bool broken = false;
     bool brokenKept = false;
     std::string original;
+    // The file exists but could not be read (a damaged compressed file, no
+    // permission): the first save moves it aside.
+    bool unreadable = false;
+    // The file held sequences that are not valid text in its encoding; they
+    // were read as U+FFFD.
+    bool badText = false;
 };
 
 std::vector<std::unique_ptr<gIniFile>> gCache;
@@ -286,43 +292,69 @@ void MarkBroken(gIniFile &file, const std::string &bytes, const char *what) {
     file.original = bytes;
 }
 
+// One error-log line per file that held invalid text; every key is kept.
+void MarkBadText(gIniFile &file, const char *what) {
+    if (!file.badText) {
+        errLog("Ini file (%s) holds %s: read with U+FFFD in its place\n", file.name.c_str(), what);
+    }
+    file.badText = true;
+}
+
+// UTF-16LE after the signature: length / 2 units (an odd last byte is
+// dropped), an unpaired surrogate becomes U+FFFD.
+void ParseUtf16(gIniFile &file, const unsigned char *b, size_t n) {
+    if (n % 2 != 0) {
+        MarkBadText(file, "UTF-16 text with an odd byte count");
+    }
+    std::u16string text(n / 2, u'\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<char16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            text[i] = 0xFFFD;
+            MarkBadText(file, "an unpaired UTF-16 surrogate");
+        }
+    }
+    ParseText(file, text.data(), text.size());
+}
+
+// UTF-8 after the signature: every ill-formed sequence becomes U+FFFD.
+void ParseUtf8(gIniFile &file, const char *p, size_t n) {
+    if (strIsUtf8(p, static_cast<int>(n))) {
+        ParseText(file, p, n);
+        return;
+    }
+    MarkBadText(file, "bytes that are not UTF-8");
+    std::string text;
+    text.reserve(n + n / 2);
+    size_t i = 0;
+    while (i < n) {
+        char32_t cp = 0;
+        const int used = strDecodeUtf8(p + i, static_cast<int>(n - i < 8 ? n - i : size_t(8)), &cp);
+        if (cp == 0xFFFD) {
+            text += "\xEF\xBF\xBD";
+        } else {
+            text.append(p + i, static_cast<size_t>(used));
+        }
+        i += static_cast<size_t>(used > 0 ? used : 1);
+    }
+    ParseText(file, text.data(), text.size());
+}
+
 void ParseBytes(gIniFile &file, const std::string &bytes) {
     const size_t n = bytes.size();
     const unsigned char *b = reinterpret_cast<const unsigned char *>(bytes.data());
     if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-        const size_t body = n - 2;
-        if (body % 2 != 0) {
-            MarkBroken(file, bytes, "UTF-16 text with an odd byte count");
-            return;
-        }
-        std::u16string text(body / 2, u'\0');
-        for (size_t i = 0; i < text.size(); ++i) {
-            text[i] = static_cast<char16_t>(b[2 + 2 * i] | (b[3 + 2 * i] << 8));
-        }
-        for (size_t i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i];
-            if (c >= 0xD800 && c <= 0xDBFF) {
-                if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-                    ++i;
-                    continue;
-                }
-                MarkBroken(file, bytes, "broken UTF-16 (unpaired surrogate)");
-                return;
-            }
-            if (c >= 0xDC00 && c <= 0xDFFF) {
-                MarkBroken(file, bytes, "broken UTF-16 (unpaired surrogate)");
-                return;
-            }
-        }
-        ParseText(file, text.data(), text.size());
+        ParseUtf16(file, b + 2, n - 2);
         return;
     }
     if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-        if (!strIsUtf8(bytes.data() + 3, static_cast<int>(n - 3))) {
-            MarkBroken(file, bytes, "broken UTF-8 after its signature");
-            return;
-        }
-        ParseText(file, bytes.data() + 3, n - 3);
+        ParseUtf8(file, bytes.data() + 3, n - 3);
         return;
     }
     logPrint(1, "Performance warning: please use utf-8 or utf-16 files with signatures (%s)\n",
@@ -379,6 +411,10 @@ gIniFile *GetFile(const sFilePath &path) {
     std::string bytes;
     if (!iniIoLoad(name.c_str(), &bytes) || bytes.empty()) {
         logPrint(0, "Cannot load ini from file (%s)", name.c_str());
+        if (bytes.empty() && iniIoExists(name.c_str())) {
+            errLog("Ini file (%s) exists but cannot be read\n", name.c_str());
+            file->unreadable = true;
+        }
     } else {
         ParseBytes(*file, bytes);
     }
@@ -503,6 +539,17 @@ int SaveFile(gIniFile &file) {
         errLog("Unreadable old contents of ini file (%s) kept as (%s)\n", file.name.c_str(),
                aside.c_str());
         file.brokenKept = true;
+    }
+    if (file.unreadable) {
+        // Its old contents may still be wanted: moved aside, never replaced.
+        const std::string aside = file.name + ".broken";
+        if (!iniIoMoveAside(file.name.c_str(), aside.c_str())) {
+            errLog("Cannot save ini file (%s): its unreadable old file could not be moved aside\n",
+                   file.name.c_str());
+            return 0;
+        }
+        errLog("Unreadable old ini file (%s) moved to (%s)\n", file.name.c_str(), aside.c_str());
+        file.unreadable = false;
     }
     if (!iniIoReplace(file.name.c_str(), out.data(), out.size())) {
         errLog("Cannot save ini file (%s)\n", file.name.c_str());
@@ -783,5 +830,5 @@ void iniLoadFromMemory(sFilePath file, const void *data, int size) {
 
 int iniIsBroken(sFilePath file) {
     gIniFile *f = FindCached(PathName(file));
-    return f && f->broken ? 1 : 0;
+    return f && (f->broken || f->unreadable || f->badText) ? 1 : 0;
 }

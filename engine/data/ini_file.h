@@ -88,5 +88,7 @@ int iniVisit(sFilePath file, IniVisitFn visit, void *context);
 // Puts the file into the cache as parsed from the given bytes (replacing a
 // cached file of that name), as if it had been loaded. For tools and tests.
 void iniLoadFromMemory(sFilePath file, const void *data, int size);
-// 1 when the file is in the cache and was rejected as broken text.
+// 1 when the file is in the cache and did not read cleanly: it held
+// sequences that are not valid text in its encoding (read as U+FFFD), or it
+// exists but could not be read or parsed at all. Its readable keys are kept.
 int iniIsBroken(sFilePath file);

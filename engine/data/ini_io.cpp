@@ -25,3 +25,16 @@ bool iniIoReplace(const char *name, const void *data, size_t size) {
     }
     return fileSaveWhole(sFilePath(name), data, static_cast<int>(size)) == 1;
 }
+
+bool iniIoExists(const char *name) {
+    return name && *name && fileExists(sFilePath(name)) == 1;
+}
+
+bool iniIoMoveAside(const char *name, const char *aside) {
+    gFile *old = fileOpen(sFilePath(name), kFileRead);
+    if (!old) {
+        return true;
+    }
+    fileClose(old);
+    return fileRename(sFilePath(name), sFilePath(aside)) == 1;
+}

@@ -15,3 +15,11 @@ bool iniIoLoad(const char *name, std::string *bytes);
 // flushed to the disk and renamed over the old one. On any failure the old
 // file stays untouched and false is returned.
 bool iniIoReplace(const char *name, const void *data, size_t size);
+
+// True when the file can be found (pack entry or disk), readable or not.
+bool iniIoExists(const char *name);
+
+// Renames the disk file to the other name, so that a file that could not be
+// read is kept instead of being replaced. True when it was moved or there is
+// no disk file of that name; false when it is there and could not be moved.
+bool iniIoMoveAside(const char *name, const char *aside);

@@ -6,9 +6,13 @@
 #include <cstring>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 #include <png.h>
 
+#include "engine/data/error_log.h"
 #include "engine/gfx/image_source.h"
+#include "engine/platform/fs/file_system.h"
 #include "engine/util/memory.h"
 
 namespace {
@@ -16,6 +20,20 @@ namespace {
 // Decoded images larger than this are refused before anything is allocated:
 // a broken header must not make the loader ask for gigabytes.
 constexpr size_t kMaxImageBytes = size_t(1) << 28;
+
+// Deflate packs at most about 1032 bytes into one: a PNG whose filtered rows
+// need more than this many bytes per file byte cannot hold them.
+constexpr uint64_t kDeflateMaxRatio = 1032;
+
+// A sequential JPEG codes every 8 x 8 block of its first component with at
+// least one bit, so a file of n bytes holds at most 8 n blocks: 512 n pixels.
+constexpr uint64_t kJpegMaxPixelsPerByte = 512;
+
+// True when a picture of width x height pixels of the given bytes fits the
+// size cap.
+bool FitsCap(uint64_t width, uint64_t height, uint64_t bytesPerPixel) {
+    return width * height * bytesPerPixel <= kMaxImageBytes;
+}
 
 const uint8_t *GreyTable() {
     static uint8_t table[256 * 3];
@@ -129,7 +147,11 @@ int cFileImage::Load(const sFilePath &name) {
     uint8_t *bytes = imgLoadFileBytes(name, &size);
     if (!bytes)
         return -1;
-    return LoadFromMemory(bytes, size);
+    if (!imgPathToUtf8(name, m_sourceName, sizeof m_sourceName))
+        m_sourceName[0] = 0;
+    const int result = LoadFromMemory(bytes, size);
+    m_sourceName[0] = 0;
+    return result;
 }
 
 int cFileImage::LoadFromMemory(uint8_t *bytes, int) {
@@ -488,6 +510,8 @@ int cTGAImage::LoadFromMemory(uint8_t *bytes, int size) {
         const long long dataStart = 18 + idLength + mapBytes;
         if (dataStart + rowSize * height > size)
             break;
+        if (!FitsCap(width, height, bpp / 8))
+            break;
         m_pixels = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(rowSize * height)));
         if (!m_pixels)
             break;
@@ -552,7 +576,7 @@ int cTGAImage::WriteFile(const char *path, const void *pixels, int bitsPerPixel,
     header[15] = static_cast<uint8_t>(rows >> 8);
     header[16] = static_cast<uint8_t>(bitsPerPixel);
     header[17] = height < 0 ? 0x20 : 8;
-    FILE *f = std::fopen(path, "wb");
+    FILE *f = fsOpenForWriting(path, "wb");
     if (!f)
         return -1;
     const size_t bytes = static_cast<size_t>(width) * rows * (bitsPerPixel / 8);
@@ -593,15 +617,32 @@ namespace {
 struct JpegError {
     jpeg_error_mgr mgr;
     jmp_buf jump;
+    bool endedEarly;
+    const char *name;
 };
 
 void JpegErrorExit(j_common_ptr info) {
     JpegError *err = reinterpret_cast<JpegError *>(info->err);
+    char message[JMSG_LENGTH_MAX];
+    err->mgr.format_message(info, message);
+    errLog("JPEG image refused: %s (%s)\n", message, err->name);
     std::longjmp(err->jump, 1);
 }
 
 void JpegOutputMessage(j_common_ptr) {
-    // Decoder warnings are not reported; a failed load returns its error.
+    // Decoder warnings are not printed; a failed load returns its error.
+}
+
+// Warnings (level -1) are counted; the one that matters to the caller is the
+// end of the data before the picture is complete: the memory source then
+// feeds an end marker and the missing rows decode as grey.
+void JpegEmitMessage(j_common_ptr info, int level) {
+    if (level >= 0)
+        return;
+    JpegError *err = reinterpret_cast<JpegError *>(info->err);
+    ++err->mgr.num_warnings;
+    if (err->mgr.msg_code == JWRN_JPEG_EOF)
+        err->endedEarly = true;
 }
 
 const cFileImage::Layout kBytesRGBA = {{8, 8, 8, 8}, {0, 8, 16, 24}};
@@ -620,6 +661,9 @@ int cJPGImage::LoadFromMemory(uint8_t *bytes, int size) {
     info.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegErrorExit;
     err.mgr.output_message = JpegOutputMessage;
+    err.mgr.emit_message = JpegEmitMessage;
+    err.endedEarly = false;
+    err.name = SourceName();
     // Volatile: these change between setjmp and a possible longjmp.
     uint8_t *volatile pixels = nullptr;
     if (setjmp(err.jump)) {
@@ -636,8 +680,15 @@ int cJPGImage::LoadFromMemory(uint8_t *bytes, int size) {
         memFree(bytes);
         return -1;
     }
+    const uint64_t declared = uint64_t(info.image_width) * info.image_height;
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK ||
-        static_cast<size_t>(info.image_width) * info.image_height * 4 > kMaxImageBytes) {
+        !FitsCap(info.image_width, info.image_height, 4) ||
+        declared > kJpegMaxPixelsPerByte * uint64_t(size)) {
+        errLog("JPEG image refused: %s (%s)\n",
+               declared > kJpegMaxPixelsPerByte * uint64_t(size)
+                   ? "more pixels than the data can hold"
+                   : "a CMYK picture or one beyond the size cap",
+               SourceName());
         jpeg_destroy_decompress(&info);
         memFree(bytes);
         return -1;
@@ -667,6 +718,8 @@ int cJPGImage::LoadFromMemory(uint8_t *bytes, int size) {
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     memFree(bytes);
+    if (err.endedEarly)
+        errLog("JPEG image data ends early: the missing part reads as grey (%s)\n", SourceName());
     m_pixels = pixels;
     m_width = width;
     m_height = height;
@@ -702,7 +755,32 @@ void PngRead(png_structp png, png_bytep out, png_size_t count) {
 
 void PngWarning(png_structp, png_const_charp) {}
 
-void PngErrorFn(png_structp png, png_const_charp) {
+// Every chunk up to "IEND" must lie inside the data: the library would
+// otherwise allocate what a chunk's length claims before finding out that
+// the bytes are not there. Null when they fit, else the fault.
+const char *PngChunkFault(const uint8_t *data, size_t size) {
+    size_t pos = 8;
+    while (size - pos >= 12) {
+        const uint32_t length = uint32_t(data[pos]) << 24 | uint32_t(data[pos + 1]) << 16 |
+                                uint32_t(data[pos + 2]) << 8 | data[pos + 3];
+        if (length > size - pos - 12)
+            return "a chunk runs past the end of the data";
+        const bool end = std::memcmp(data + pos + 4, "IEND", 4) == 0;
+        pos += 12 + size_t(length);
+        if (end)
+            return nullptr;
+    }
+    return "the data ends before its IEND chunk";
+}
+
+// Ancillary chunks the loader never uses and that would make the library
+// allocate (texts, profiles, suggested palettes): skipped unread.
+const png_byte kPngIgnoredChunks[] = "iCCP\0iTXt\0tEXt\0zTXt\0sPLT\0eXIf";
+
+// The error pointer is the name of the file being read.
+void PngErrorFn(png_structp png, png_const_charp message) {
+    errLog("PNG image refused: %s (%s)\n", message ? message : "error",
+           static_cast<const char *>(png_get_error_ptr(png)));
     png_longjmp(png, 1);
 }
 
@@ -728,8 +806,13 @@ int cPNGImage::LoadFromMemory(uint8_t *bytes, int size) {
         memFree(bytes);
         return -1;
     }
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorFn, PngWarning);
+    if (const char *fault = PngChunkFault(bytes, static_cast<size_t>(size))) {
+        errLog("PNG image refused: %s (%s)\n", fault, SourceName());
+        memFree(bytes);
+        return -1;
+    }
+    png_structp png = png_create_read_struct(
+        PNG_LIBPNG_VER_STRING, const_cast<char *>(SourceName()), PngErrorFn, PngWarning);
     if (!png) {
         memFree(bytes);
         return -1;
@@ -748,9 +831,24 @@ int cPNGImage::LoadFromMemory(uint8_t *bytes, int size) {
         return -1;
     }
     png_set_read_fn(png, &src, PngRead);
+    // No chunk can be longer than the file, so none may make the library
+    // allocate more; pictures wider or higher than the loader takes are
+    // refused with the header, before any row is allocated.
+    png_set_user_limits(png, 0x7FFF, 0x7FFF);
+    png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(size));
+    png_set_chunk_cache_max(png, 64);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPngIgnoredChunks,
+                                static_cast<int>(sizeof kPngIgnoredChunks / 5));
     png_read_info(png, info);
     int bitDepth = png_get_bit_depth(png, info);
     const int colorType = png_get_color_type(png, info);
+    // The filtered rows (one filter byte each) must fit what the file's bytes
+    // can inflate to.
+    const uint64_t filtered =
+        (uint64_t(png_get_rowbytes(png, info)) + 1) * png_get_image_height(png, info);
+    if (filtered > kDeflateMaxRatio * uint64_t(size)) {
+        png_error(png, "more pixels than the data can hold");
+    }
     // Rows are sized after these transforms: 16-bit channels become 8 bits,
     // low-depth samples are unpacked to a byte each, grey is expanded to 8
     // bits and grey with alpha becomes RGBA (two channels would read as a

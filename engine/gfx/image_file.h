@@ -83,6 +83,9 @@ protected:
     bool RectInside(int x, int y, int w, int h) const;
     uint32_t ReadWord(const uint8_t *p) const;
     const uint8_t *PaletteOrGrey() const;
+    // The file name the error-log lines of a load name: the one Load was given,
+    // or "memory" for a direct LoadFromMemory.
+    const char *SourceName() const { return m_sourceName[0] ? m_sourceName : "memory"; }
 
     int m_width = 0;
     int m_height = 0;
@@ -94,6 +97,7 @@ protected:
     bool m_bottomUp = false;
     uint8_t m_palette[256 * 3] = {};
     bool m_hasPalette = false;
+    char m_sourceName[256] = {};
 };
 
 // The colour and alpha copies of the image classes, read through the

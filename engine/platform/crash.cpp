@@ -84,7 +84,7 @@ int OpenNewDump() {
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (attempt > 0)
             gDumpPath[gDigitPos] = static_cast<char>('0' + attempt);
-        int fd = open(gDumpPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int fd = open(gDumpPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)

@@ -2,11 +2,14 @@
 
 #include "engine/platform/headless_backend.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/platform/draw/png_file.h"
+#include "engine/platform/fs/file_system.h"
 #include "engine/util/math.h"
 
 namespace {
@@ -411,9 +414,54 @@ bool CHeadlessBackend::WriteScreenshot(const std::string &path) const {
 
 // ---- creation ----
 
+namespace {
+
+// The switches of the headless back end; any other is a mistake (a typo such
+// as "--frame=3") and refused, so that a run never quietly ignores one.
+const char *const kHeadlessSwitches[] = {"script",     "frames",   "frame-ms", "screen",
+                                         "screenshot", "joystick", "seed",     "audio-wav"};
+
+bool KnownSwitch(const std::string &name) {
+    for (const char *known : kHeadlessSwitches) {
+        if (name == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// True when the file can be written: it is opened for appending, so nothing
+// already there is touched, and a file the test made is removed again.
+bool CanWrite(const char *path) {
+    struct stat st;
+    const bool existed = stat(path, &st) == 0;
+    if (existed && !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    std::FILE *f = fsOpenForWriting(path, "ab");
+    if (f == nullptr) {
+        return false;
+    }
+    std::fclose(f);
+    if (!existed) {
+        std::remove(path);
+    }
+    return true;
+}
+
+} // namespace
+
 std::unique_ptr<CPlatformBackend> headlessCreateBackend(const sPlatOptions &options,
                                                         std::string *error) {
     sHeadlessConfig config;
+    for (const auto &s : options.switches) {
+        if (!KnownSwitch(s.first)) {
+            *error = "unknown switch --" + s.first +
+                     " (the headless back end takes --script, --frames, --frame-ms, --screen, "
+                     "--screenshot, --joystick, --seed, --audio-wav)";
+            return nullptr;
+        }
+    }
     if (const char *script = options.Get("script"); script != nullptr) {
         if (!scriptLoadFile(script, &config.script, error)) {
             if (error != nullptr) {
@@ -424,14 +472,14 @@ std::unique_ptr<CPlatformBackend> headlessCreateBackend(const sPlatOptions &opti
     }
     uint64_t v = 0;
     if (const char *frames = options.Get("frames"); frames != nullptr) {
-        if (!ParseUnsigned(frames, 1ull << 40, &v) || v == 0) {
+        if (!ParseUnsigned(frames, kScriptMaxFrames, &v) || v == 0) {
             *error = "--frames wants a whole number above 0";
             return nullptr;
         }
         config.maxFrames = v;
     }
     if (const char *ms = options.Get("frame-ms"); ms != nullptr) {
-        if (!ParseUnsigned(ms, 10000, &v) || v == 0) {
+        if (!ParseUnsigned(ms, kScriptMaxFrameMs, &v) || v == 0) {
             *error = "--frame-ms wants a whole number from 1 to 10000";
             return nullptr;
         }
@@ -453,6 +501,10 @@ std::unique_ptr<CPlatformBackend> headlessCreateBackend(const sPlatOptions &opti
         config.screenshotAtEnd = shot;
     }
     if (const char *wav = options.Get("audio-wav"); wav != nullptr) {
+        if (*wav == 0 || !CanWrite(wav)) {
+            *error = std::string("--audio-wav: cannot write \"") + wav + "\"";
+            return nullptr;
+        }
         config.audioWav = wav;
     }
     config.joystick = options.Get("joystick") != nullptr;

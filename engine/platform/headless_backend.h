@@ -13,6 +13,8 @@
 //                      "joy" event
 //   --seed=N           the seed of the engine's Mersenne Twister (0)
 //   --audio-wav=FILE   write the sound mixed on the virtual clock as a WAV
+// Any other switch, a script that is no file and a WAV that cannot be
+// written are refused before the run starts.
 #pragma once
 
 #include <atomic>

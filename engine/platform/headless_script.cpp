@@ -3,9 +3,11 @@
 #include "engine/platform/headless_script.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "engine/platform/sys_codes.h"
 
@@ -165,16 +167,23 @@ bool scriptParse(const std::string &source, sScript *script, std::string *error)
         sScriptEvent ev;
         ev.line = lineNo;
         long long when = 0;
-        if (timeWord.size() > 2 && timeWord.compare(timeWord.size() - 2, 2, "ms") == 0 &&
-            ParseNumber(timeWord.substr(0, timeWord.size() - 2), 0, (1LL << 53), &when)) {
-            ev.byFrame = false;
-        } else if (timeWord.size() > 1 && timeWord.back() == 'f' &&
-                   ParseNumber(timeWord.substr(0, timeWord.size() - 1), 0, (1LL << 53), &when)) {
-            ev.byFrame = true;
-        } else {
+        // Units in any case, like every word of the script.
+        const std::string unit = Upper(timeWord);
+        const bool ms = unit.size() > 2 && unit.compare(unit.size() - 2, 2, "MS") == 0;
+        const bool frames = !ms && unit.size() > 1 && unit.back() == 'F';
+        const std::string number = timeWord.substr(0, timeWord.size() - (ms ? 2 : 1));
+        if ((!ms && !frames) || !ParseNumber(number, 0, LLONG_MAX, &when)) {
             return fail("expected a time (\"250ms\") or a frame number (\"12f\"), got \"" +
                         timeWord + "\"");
         }
+        const long long limit =
+            ms ? static_cast<long long>(kScriptMaxMs) : static_cast<long long>(kScriptMaxFrames);
+        if (when > limit) {
+            return fail("\"" + timeWord + "\" is beyond the " +
+                        std::string(ms ? "clock" : "frame count") + " a run can reach (" +
+                        std::to_string(limit) + (ms ? "ms" : "f") + ")");
+        }
+        ev.byFrame = frames;
         ev.when = static_cast<uint64_t>(when);
         std::string name;
         if (!(words >> name)) {
@@ -338,6 +347,13 @@ bool scriptParse(const std::string &source, sScript *script, std::string *error)
 }
 
 bool scriptLoadFile(const std::string &path, sScript *script, std::string *error) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (error != nullptr) {
+            *error = "the script \"" + path + "\" is not a file";
+        }
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         if (error != nullptr) {

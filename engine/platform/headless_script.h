@@ -1,5 +1,6 @@
 // The input script of the headless back end: timed events, one a line.
-// The format is described in HEADLESS_SCRIPT.md beside this file.
+// The format is described in README.md, "Headless runs and their input
+// scripts".
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,13 @@ struct sScript {
 
 // Parses a script. Returns true, or false with "line N: reason" in *error
 // for the first malformed line.
+// The most frames a run can take (the largest --frames) and the longest a
+// frame can last (the largest --frame-ms); a script time beyond what these
+// allow is refused.
+constexpr uint64_t kScriptMaxFrames = uint64_t(1) << 40;
+constexpr uint64_t kScriptMaxFrameMs = 10000;
+constexpr uint64_t kScriptMaxMs = kScriptMaxFrames * kScriptMaxFrameMs;
+
 bool scriptParse(const std::string &source, sScript *script, std::string *error);
 // Reads and parses a file; a file that cannot be read is an error too.
 bool scriptLoadFile(const std::string &path, sScript *script, std::string *error);

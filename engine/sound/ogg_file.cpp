@@ -17,6 +17,7 @@ CFileOGG::~CFileOGG() {
 
 int CFileOGG::Open(const char *name) {
     Close(0);
+    m_name = name ? name : "";
     std::FILE *f = OpenDiskFile(name);
     if (!f)
         return 1;
@@ -77,7 +78,15 @@ uint32_t CFileOGG::Read(void *buffer, uint32_t bytes, int loop) {
         int section = 0;
         const long got = ov_read(m_vorbis.get(), out + done, int(want), 0, 2, 1, &section);
         if (got <= 0) {
-            // A decoder fault, or a stream that ends before its stated length.
+            // A decoder fault, or a stream that ends before its stated length:
+            // the reading ends here. Told once per file, on the first fault.
+            if (!m_fault) {
+                m_fault = true;
+                m_faultPosition = m_position;
+                errLog("Sound file %s: %s after %u of %u bytes; the rest is not played\n",
+                       m_name.c_str(), got == 0 ? "the stream ends" : "decoder fault",
+                       unsigned(m_position), unsigned(m_dataSize));
+            }
             m_position = m_dataSize;
             continue;
         }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 struct OggVorbis_File;
 
@@ -26,4 +27,5 @@ public:
 private:
     std::unique_ptr<OggVorbis_File> m_vorbis;
     bool m_open = false;
+    std::string m_name; // for the error log
 };

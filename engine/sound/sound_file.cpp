@@ -29,6 +29,8 @@ std::FILE *CFileSND::OpenDiskFile(const char *name) {
     m_dataSize = 0;
     m_position = 0;
     m_format = sWaveFormat{};
+    m_fault = false;
+    m_faultPosition = 0;
     if (!name)
         return nullptr;
     const std::string path = fsResolvePath(name);

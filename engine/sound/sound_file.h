@@ -32,6 +32,11 @@ public:
     const sWaveFormat &GetFormat() const { return m_format; }
     uint32_t GetDataSize() const { return m_dataSize; }
     uint32_t GetPosition() const { return m_position; }
+    // True once the decoder failed inside the data (a missing page of an Ogg
+    // file): the reading ended there. GetFaultPosition gives the bytes that
+    // were decoded before it. Cleared by Open.
+    bool HasDecodeFault() const { return m_fault; }
+    uint32_t GetFaultPosition() const { return m_faultPosition; }
 
 protected:
     // Forgets the format and the position, then opens the named disk file
@@ -41,6 +46,8 @@ protected:
     sWaveFormat m_format{};
     uint32_t m_dataSize = 0; // bytes of sound data
     uint32_t m_position = 0; // read position in the data
+    bool m_fault = false;
+    uint32_t m_faultPosition = 0;
 };
 
 // A new CFileWAV for a name ending in "wav", a new CFileOGG for "ogg" (any

@@ -51,7 +51,8 @@ int CFileWAV::Open(const char *name) {
         uint64_t at = 12;
         bool haveFormat = false;
         bool haveData = false;
-        while (!haveData && at + 8 <= riffEnd) {
+        // "data" may come before "fmt ": the walk goes on until it has both.
+        while (!(haveData && haveFormat) && at + 8 <= riffEnd) {
             uint8_t chunk[8];
             if (!ReadAt(f, at, chunk, sizeof chunk))
                 break;
@@ -71,7 +72,7 @@ int CFileWAV::Open(const char *name) {
                 m_format.bitsPerSample = Le16(fmt + 14);
                 m_format.extraSize = 0;
                 haveFormat = true;
-            } else if (std::memcmp(chunk, "data", 4) == 0 && haveFormat) {
+            } else if (std::memcmp(chunk, "data", 4) == 0 && !haveData) {
                 m_dataOffset = long(body);
                 const uint64_t present = uint64_t(fileSize) > body ? uint64_t(fileSize) - body : 0;
                 if (present < size)

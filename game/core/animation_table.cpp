@@ -1,6 +1,7 @@
 #include "game/core/animation_table.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -121,14 +122,150 @@ bool ReadTextKey(sFilePath source, const char *section, const char *key, char *t
     return true;
 }
 
-bool ReadIntKey(sFilePath source, const char *section, const char *key, int defaultValue, int low,
-                int high, int *out) {
-    const int value = iniGetInt(source, section, key, defaultValue);
-    if (value < low || value > high) {
-        Fault("animations: [%s] %s = %d is outside %d..%d", section, key, value, low, high);
+// A whole number: an optional sign, then decimal digits and nothing else;
+// false for anything else and for a value beyond 64 bits.
+bool ParseWholeNumber(const char *text, long long *out) {
+    const char *p = text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') {
+        ++p;
+    }
+    if (*p == 0) {
         return false;
     }
-    *out = value;
+    long long value = 0;
+    for (; *p != 0; ++p) {
+        if (*p < '0' || *p > '9' || value > (INT64_MAX - 9) / 10) {
+            return false;
+        }
+        value = value * 10 + (*p - '0');
+    }
+    *out = negative ? -value : value;
+    return true;
+}
+
+bool ReadIntKey(sFilePath source, const char *section, const char *key, int defaultValue, int low,
+                int high, int *out) {
+    const char *text = iniGetString(source, section, key, nullptr);
+    if (text == nullptr) {
+        *out = defaultValue;
+        return true;
+    }
+    long long value = 0;
+    if (!ParseWholeNumber(text, &value)) {
+        Fault("animations: [%s] %s = \"%s\" is not a whole number", section, key, text);
+        return false;
+    }
+    if (value < low || value > high) {
+        Fault("animations: [%s] %s = %s is outside %d..%d", section, key, text, low, high);
+        return false;
+    }
+    *out = int(value);
+    return true;
+}
+
+// What the parsed entries cannot show: a zero byte (the parser stops there)
+// and a section line that is not "[id]" with a one-word id (the parser
+// keeps only the first word). The bytes are checked as loaded; UTF-16
+// sources are checked unit by unit.
+template <typename C> bool CheckSourceLines(const C *p, size_t n) {
+    bool ok = true;
+    int line = 1;
+    for (size_t i = 0; i < n; ++line) {
+        size_t end = i;
+        while (end < n && p[end] != '\n') {
+            if (p[end] == 0) {
+                Fault("animations: line %d holds a zero byte", line);
+                return false;
+            }
+            ++end;
+        }
+        size_t a = i, b = end;
+        while (a < b && (p[a] == ' ' || p[a] == '\t' || p[a] == '\r')) {
+            ++a;
+        }
+        while (b > a && (p[b - 1] == ' ' || p[b - 1] == '\t' || p[b - 1] == '\r')) {
+            --b;
+        }
+        if (a < b && p[a] == '[') {
+            bool word = b - a >= 3 && p[b - 1] == ']';
+            for (size_t k = a + 1; word && k + 1 < b; ++k) {
+                const C c = p[k];
+                word = !(c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '=' || c == '[' ||
+                         c == ']' || c == ';');
+            }
+            if (!word) {
+                Fault("animations: line %d: a section line must be [id] with a one-word id", line);
+                ok = false;
+            }
+        }
+        i = end + 1;
+    }
+    return ok;
+}
+
+bool CheckSource(sFilePath source) {
+    const void *block = nullptr;
+    const int size = fileLoad(source, &block);
+    if (block == nullptr) {
+        return true; // an unreadable source is reported by the parse
+    }
+    const unsigned char *b = static_cast<const unsigned char *>(block);
+    bool ok = true;
+    if (size >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        std::u16string units(size_t(size - 2) / 2, u'\0');
+        for (size_t i = 0; i < units.size(); ++i) {
+            units[i] = char16_t(b[2 + 2 * i] | (b[3 + 2 * i] << 8));
+        }
+        ok = CheckSourceLines(units.data(), units.size());
+    } else {
+        ok = CheckSourceLines(reinterpret_cast<const char *>(b), size_t(size));
+    }
+    fileFree(block);
+    return ok;
+}
+
+// A key given twice in a section: the parser keeps both and the first wins.
+bool CheckKeysOnce(const sSourceSection &section) {
+    bool ok = true;
+    for (size_t i = 0; i < section.keys.size(); ++i) {
+        for (size_t k = 0; k < i; ++k) {
+            if (strCmpNoCase(section.keys[k].c_str(), section.keys[i].c_str()) == 0) {
+                Fault("animations: [%s] %s is given twice", section.name.c_str(),
+                      section.keys[i].c_str());
+                ok = false;
+                break;
+            }
+        }
+    }
+    return ok;
+}
+
+// Writes the table beside its place and renames it over the old one, so a
+// failed write (a full disk) leaves the old table as it was.
+bool WriteTable(sFilePath table, const std::vector<sAnimTableRecord> &records) {
+    char name[1024];
+    if (table.isWide) {
+        strWideToUtf8(table.Wide(), name, sizeof name);
+    } else {
+        strCopyN(name, table.Narrow(), int(sizeof name));
+    }
+    const std::string part = std::string(name) + ".part";
+    cBinaryStream out;
+    if (!out.OpenWrite(part.c_str())) {
+        Fault("animations: cannot write the table");
+        return false;
+    }
+    bool written = out.WriteInt(int32_t(records.size()));
+    for (const sAnimTableRecord &r : records) {
+        written = written && WriteAnimTableRecord(out, r);
+    }
+    out.Close();
+    if (!written || !fileRename(part.c_str(), name)) {
+        std::remove(part.c_str());
+        Fault("animations: writing the table failed; the old table is kept");
+        return false;
+    }
     return true;
 }
 
@@ -148,6 +285,7 @@ bool CompileSection(sFilePath source, const sSourceSection &section, sAnimTableR
             ok = false;
         }
     }
+    ok = CheckKeysOnce(section) && ok;
     ok = ReadTextKey(source, name, "group", r.group, 9, false) && ok;
     ok = ReadTextKey(source, name, "path", r.path, 99, true) && ok;
     ok = ReadTextKey(source, name, "alpha", r.alpha, cBinaryStream::kMaxStringLength, false) && ok;
@@ -188,7 +326,7 @@ int CompileAnimationTable(sFilePath source, sFilePath table) {
         Fault("animations: the source is not readable text");
         return -1;
     }
-    bool ok = true;
+    bool ok = CheckSource(source);
     if (state.keysBeforeSections != 0) {
         Fault("animations: %d keys stand before the first section", state.keysBeforeSections);
         ok = false;
@@ -212,24 +350,47 @@ int CompileAnimationTable(sFilePath source, sFilePath table) {
     if (!ok) {
         return -1;
     }
-    cBinaryStream out;
-    if (!out.OpenWrite(table)) {
-        Fault("animations: cannot write the table");
-        return -1;
-    }
-    bool written = out.WriteInt(int32_t(records.size()));
-    for (const sAnimTableRecord &r : records) {
-        written = written && WriteAnimTableRecord(out, r);
-    }
-    out.Close();
-    if (!written) {
-        Fault("animations: writing the table failed");
+    if (!WriteTable(table, records)) {
         return -1;
     }
     return int(records.size());
 }
 
 // ---- the dump ----
+
+namespace {
+
+// A text the line syntax carries back unchanged as the value of a key: no
+// line break, no leading blank, '=' or quote (the reader skips or drops
+// them), no trailing blank (trimmed).
+bool ValueSurvives(const char *text) {
+    const size_t n = std::char_traits<char>::length(text);
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            return false;
+        }
+    }
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    return n == 0 || (!blank(text[0]) && text[0] != '=' && text[0] != '"' && !blank(text[n - 1]));
+}
+
+// An id the section line "[id]" carries back: one word without '[', ']',
+// '=' or ';'.
+bool IdSurvives(const char *id) {
+    if (id[0] == 0) {
+        return false;
+    }
+    for (const char *p = id; *p != 0; ++p) {
+        const char c = *p;
+        if (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n' || c == '[' ||
+            c == ']' || c == '=' || c == ';') {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 bool DumpAnimationTable(sFilePath table, gHeapStr *text) {
     cBinaryStream in;
@@ -248,6 +409,20 @@ bool DumpAnimationTable(sFilePath table, gHeapStr *text) {
         if (!ReadAnimTableRecord(in, &r)) {
             Fault("animations: the table ends inside record %d", int(i));
             return false;
+        }
+        if (!IdSurvives(r.id)) {
+            Fault("animations: record %d: the id \"%s\" cannot be written as a section line",
+                  int(i), r.id);
+            return false;
+        }
+        const char *texts[3] = {r.group, r.path, r.alpha};
+        const char *textKeys[3] = {"group", "path", "alpha"};
+        for (int k = 0; k < 3; ++k) {
+            if (!ValueSurvives(texts[k])) {
+                Fault("animations: [%s] %s \"%s\" cannot be written as an ini value", r.id,
+                      textKeys[k], texts[k]);
+                return false;
+            }
         }
         if (i != 0) {
             s += "\n";

@@ -4,6 +4,7 @@
 // reads the same bytes as a list of animation references. Sprites are
 // stand-ins: nothing is read from disk.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             Check(a != nullptr && a->idHash == def.anim.idHash);
             a->GetTime();
             a->GetFrameIndex();
-            a->TimeToFrame(int(def.anim.timer.period) + 7);
+            // A time past the period, kept within int for a period near INT_MAX.
+            a->TimeToFrame(int(std::min<int64_t>(int64_t(def.anim.timer.period) + 7, INT32_MAX)));
             a->FrameToTime(3);
             a->Draw(sPoint{0, 0});
         }

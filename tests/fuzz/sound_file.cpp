@@ -8,15 +8,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 #if QV_FUZZ_SOUND == 1
-    static const std::string name = "fuzz-" + std::to_string(getpid()) + ".wav";
+    // One fixed name: the fuzz runner gives every target a folder of its own,
+    // and a name made of the process id would steer the fuzzing differently
+    // on every run.
+    static const std::string name = "fuzz-input.wav";
     CFileWAV file;
 #else
-    static const std::string name = "fuzz-" + std::to_string(getpid()) + ".ogg";
+    static const std::string name = "fuzz-input.ogg";
     CFileOGG file;
 #endif
     std::FILE *f = std::fopen(name.c_str(), "wb");

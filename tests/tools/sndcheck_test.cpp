@@ -104,4 +104,32 @@ TEST(SndcheckTest, GeneratedMusicDecodesToItsLength) {
     EXPECT_NE(out.find("channels=2 rate=44100 bits=16 frames=441000 "), std::string::npos) << out;
 }
 
+TEST(SndcheckTest, MissingOggPageEndsTheReadingWithAFault) {
+    // The generated music without one of its middle pages: the decoder fails
+    // there; sndcheck gives the frames decoded before it and exits 1, and the
+    // engine's reader writes the fault to the error log.
+    std::string music;
+    ASSERT_TRUE(qvtest::ReadFile(qvtest::BinaryPath("game/data/snd/music_a.ogg"), &music));
+    std::vector<size_t> pages;
+    for (size_t at = music.find("OggS"); at != std::string::npos; at = music.find("OggS", at + 4))
+        pages.push_back(at);
+    ASSERT_GE(pages.size(), 8u);
+    const size_t cut = pages.size() / 2;
+    ASSERT_TRUE(
+        qvtest::WriteFile("holed.ogg", music.substr(0, pages[cut]) + music.substr(pages[cut + 1])));
+    std::string out;
+    EXPECT_EQ(qvtest::RunCommand(qvtest::BinaryPath("bin/sndcheck") + " holed.ogg", &out), 1);
+    unsigned long long decoded = 0, total = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "holed.ogg: error: decoder fault after frames=%llu of %llu",
+                          &decoded, &total),
+              2)
+        << out;
+    EXPECT_EQ(total, 441000u);
+    EXPECT_GT(decoded, 0u);
+    EXPECT_LT(decoded, total);
+    std::string log;
+    ASSERT_TRUE(qvtest::ReadFile("gerr.log", &log));
+    EXPECT_NE(log.find("Sound file holed.ogg: decoder fault after "), std::string::npos) << log;
+}
+
 } // namespace

@@ -5,11 +5,13 @@
 //
 // Faults of the source or the table are written to the error log and to the
 // standard error; the exit status is 1 then, 2 for a wrong command line.
+// Outputs are replaced whole: a failed write leaves the old file as it was.
 
 #include <cstdio>
 #include <cstring>
 
 #include "engine/data/error_log.h"
+#include "engine/data/files.h"
 #include "game/core/animation_table.h"
 
 namespace {
@@ -43,17 +45,17 @@ int main(int argc, char **argv) {
                          argv[2]);
             return 1;
         }
-        FILE *out = argc == 4 ? std::fopen(argv[3], "wb") : stdout;
-        if (out == nullptr) {
-            std::fprintf(stderr, "animc: cannot write %s\n", argv[3]);
-            return 1;
-        }
         const size_t length = std::strlen(text.c_str());
-        const bool ok = std::fwrite(text.c_str(), 1, length, out) == length;
-        if (out != stdout && std::fclose(out) != 0) {
-            return 1;
+        if (argc == 4) {
+            // Replaced whole or not at all.
+            if (fileSaveWhole(argv[3], text.c_str(), int(length)) != 1) {
+                std::fprintf(stderr, "animc: cannot write %s\n", argv[3]);
+                return 1;
+            }
+            return 0;
         }
-        return ok ? 0 : 1;
+        const bool ok = std::fwrite(text.c_str(), 1, length, stdout) == length;
+        return ok && std::fflush(stdout) == 0 ? 0 : 1;
     }
     return Usage();
 }

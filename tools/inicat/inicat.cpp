@@ -1,7 +1,8 @@
 // inicat FILE: prints an ini file as the engine parses it, one "[name]" line
 // per section and one "key=value" line per key (UTF-8), in the engine's
-// order, duplicates included. Exits 1 when the file cannot be read or holds
-// text the engine rejects.
+// order, duplicates included. Exits 1 when the file is missing or cannot be
+// read (a damaged compressed file), and after printing it when it holds
+// sequences that are not valid text (the engine reads them as U+FFFD).
 
 #include "engine/data/error_log.h"
 #include "engine/data/files.h"
@@ -33,11 +34,15 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "inicat: cannot read %s\n", name);
         return 1;
     }
-    iniVisit(sFilePath(name), Print, nullptr);
+    const int entries = iniVisit(sFilePath(name), Print, nullptr);
+    std::fflush(stdout);
     if (iniIsBroken(sFilePath(name))) {
-        std::fprintf(stderr, "inicat: %s holds broken text; the engine reads it as empty\n", name);
+        if (entries == 0) {
+            std::fprintf(stderr, "inicat: cannot read %s\n", name);
+        } else {
+            std::fprintf(stderr, "inicat: %s holds invalid text, read as U+FFFD\n", name);
+        }
         return 1;
     }
-    std::fflush(stdout);
     return 0;
 }

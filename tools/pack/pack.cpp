@@ -66,18 +66,33 @@ int Build(const std::string &folder, const std::string &outName, int version,
         return 1;
     }
     const fs::path outPath = fs::weakly_canonical(outName, ec);
+    const fs::path root = fs::canonical(folder, ec);
     std::vector<sInput> inputs;
     for (fs::recursive_directory_iterator it(folder, ec), end; it != end && !ec; it.increment(ec)) {
         if (!it->is_regular_file(ec)) {
             continue;
         }
-        if (fs::weakly_canonical(it->path(), ec) == outPath) {
+        const fs::path real = fs::weakly_canonical(it->path(), ec);
+        if (real == outPath) {
             continue; // the pack being written inside its own folder
         }
         std::string name = prefix + it->path().lexically_relative(folder).generic_string();
+        // A link may name another file of the folder, never one outside it.
+        const fs::path inside = real.lexically_relative(root);
+        if (it->is_symlink(ec) &&
+            (inside.empty() || inside.begin()->string() == ".." || inside.is_absolute())) {
+            std::fprintf(stderr, "pack: %s is a link that leaves the folder\n", name.c_str());
+            return 1;
+        }
         if (name.size() > kMaxName) {
             std::fprintf(stderr, "pack: name longer than %zu bytes: %s\n", kMaxName, name.c_str());
             return 1;
+        }
+        if (name.find('\\') != std::string::npos) {
+            std::fprintf(stderr,
+                         "pack: warning: %s holds \"\\\", which the engine reads as a folder "
+                         "separator\n",
+                         name.c_str());
         }
         inputs.push_back(sInput{name, it->path()});
     }
@@ -105,15 +120,24 @@ int Build(const std::string &folder, const std::string &outName, int version,
     bool ok = Put(out, &versionByte, 1, &offset);
     std::vector<char> data;
     for (const sInput &in : inputs) {
-        std::ifstream file(in.path, std::ios::binary);
-        data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (!file.good() && !file.eof()) {
-            std::fprintf(stderr, "pack: cannot read %s\n", in.path.c_str());
+        // The size is checked before anything is read: an entry holds at most
+        // what an int can count.
+        const std::uintmax_t declared = fs::file_size(in.path, ec);
+        if (ec || declared > 0x7FFFFFFEu) {
+            std::fprintf(stderr, ec ? "pack: cannot read %s\n" : "pack: %s is too large\n",
+                         in.path.c_str());
             ok = false;
             break;
         }
-        if (data.size() > 0x7FFFFFFEu) {
-            std::fprintf(stderr, "pack: %s is too large\n", in.path.c_str());
+        if (declared == 0) {
+            std::fprintf(stderr, "pack: warning: %s is empty; the engine reads it as missing\n",
+                         in.name.c_str());
+        }
+        std::ifstream file(in.path, std::ios::binary);
+        data.resize(static_cast<size_t>(declared));
+        file.read(data.data(), static_cast<std::streamsize>(data.size()));
+        if (!file || file.peek() != std::char_traits<char>::eof()) {
+            std::fprintf(stderr, "pack: cannot read %s whole\n", in.path.c_str());
             ok = false;
             break;
         }

@@ -2,7 +2,8 @@
 // prints one line per file: channels, rate, bits, frames, and the FNV-1a
 // 64-bit hash of the decoded PCM as 16-bit little-endian samples (8-bit data
 // is widened the way the mixer plays it). A file that cannot be read gives
-// an error line; the exit status is then 1.
+// an error line; the exit status is then 1. So does a decoder fault inside
+// the data (a missing Ogg page): the line gives the frames decoded before it.
 
 #include "engine/platform/audio/sound_mixer.h"
 #include "engine/sound/sound_file.h"
@@ -58,6 +59,14 @@ bool Check(const char *name) {
             }
         }
         left -= n;
+        if (file->HasDecodeFault()) {
+            // Only what was decoded before the fault counts; the rest of this
+            // buffer is the silence the reader filled in.
+            const uint64_t decoded = file->GetFaultPosition() / f.blockAlign;
+            std::printf("%s: error: decoder fault after frames=%" PRIu64 " of %" PRIu64 "\n", name,
+                        decoded, frames);
+            return false;
+        }
     }
     std::printf("%s: channels=%u rate=%u bits=%u frames=%" PRIu64 " fnv1a64=%016" PRIx64 "\n", name,
                 unsigned(f.channels), unsigned(f.samplesPerSec), unsigned(f.bitsPerSample), frames,

@@ -8,9 +8,12 @@
 #include "engine/data/files.h"
 #include "engine/util/memory.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 #include <zlib.h>
 
@@ -23,25 +26,37 @@ int Usage() {
     return 2;
 }
 
-bool ReadAll(const char *name, std::vector<unsigned char> *bytes) {
+// The whole file, when it holds at most maxSize bytes: the size is checked
+// before anything is read or allocated.
+enum class eRead { ok, failed, tooLarge };
+eRead ReadAll(const char *name, long long maxSize, std::vector<unsigned char> *bytes) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(name, ec);
+    if (ec) {
+        return eRead::failed;
+    }
+    if (size > static_cast<std::uintmax_t>(maxSize)) {
+        return eRead::tooLarge;
+    }
     gFile *f = fileOpen(name, kFileRead);
     if (f == nullptr) {
-        return false;
+        return eRead::failed;
     }
-    bytes->resize(static_cast<size_t>(fileGetSize(f)));
+    bytes->resize(static_cast<size_t>(size));
     const int n = bytes->empty() ? 0 : fileRead(f, bytes->data(), static_cast<int>(bytes->size()));
     fileClose(f);
-    return n == static_cast<int>(bytes->size());
+    return n == static_cast<int>(bytes->size()) ? eRead::ok : eRead::failed;
 }
 
 int Pack(const char *in, const char *out) {
     std::vector<unsigned char> data;
-    if (!ReadAll(in, &data)) {
-        std::fprintf(stderr, "zfile: cannot read %s\n", in);
+    const eRead read = ReadAll(in, kMaxSize, &data);
+    if (read == eRead::tooLarge) {
+        std::fprintf(stderr, "zfile: %s is larger than %lld bytes\n", in, kMaxSize);
         return 1;
     }
-    if (static_cast<long long>(data.size()) > kMaxSize) {
-        std::fprintf(stderr, "zfile: %s is larger than %lld bytes\n", in, kMaxSize);
+    if (read != eRead::ok) {
+        std::fprintf(stderr, "zfile: cannot read %s\n", in);
         return 1;
     }
     uLongf packedSize = compressBound(static_cast<uLong>(data.size()));
@@ -65,7 +80,8 @@ int Pack(const char *in, const char *out) {
 
 int Unpack(const char *name) {
     std::vector<unsigned char> data;
-    if (!ReadAll(name, &data)) {
+    // The engine reads no compressed file larger than an int can count.
+    if (ReadAll(name, 0x7FFFFFFF, &data) != eRead::ok) {
         std::fprintf(stderr, "zfile: cannot read %s\n", name);
         return 1;
     }

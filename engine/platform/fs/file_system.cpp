@@ -240,3 +240,28 @@ int fsRenameOver(const std::string &from, const std::string &to) {
     }
     return std::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
 }
+
+std::FILE *fsOpenForWriting(const std::string &path, const char *mode) {
+    if (path.empty() || mode == nullptr) {
+        return nullptr;
+    }
+    int flags = 0;
+    if (std::strcmp(mode, "wb") == 0) {
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+    } else if (std::strcmp(mode, "ab") == 0) {
+        flags = O_WRONLY | O_CREAT | O_APPEND;
+    } else if (std::strcmp(mode, "r+b") == 0) {
+        flags = O_RDWR;
+    } else {
+        return nullptr;
+    }
+    const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE *f = fdopen(fd, mode);
+    if (f == nullptr) {
+        close(fd);
+    }
+    return f;
+}

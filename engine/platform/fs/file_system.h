@@ -4,6 +4,7 @@
 // folder safely.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // Maps a name with '\' or '/' separators to the file or folder on disk,
@@ -45,3 +46,10 @@ int fsDeletePlainFiles(const std::string &path);
 
 // Renames from over to (replacing to atomically): 1 on success.
 int fsRenameOver(const std::string &from, const std::string &to);
+
+// Opens a file for writing without following a link in its place: "wb"
+// creates or empties it, "ab" creates it or appends, "r+b" updates an
+// existing file. A link where the file should be makes the open fail, so a
+// link planted beside the game cannot send its writes elsewhere. Null on
+// failure or for another mode.
+std::FILE *fsOpenForWriting(const std::string &path, const char *mode);

@@ -211,14 +211,27 @@ TEST_F(Files, InitPathsPutsTheProfileUnderTheDataHome) {
     struct Case {
         const char *gameIni;
         std::string profileDir;
+        const char *logged; // null: nothing refused
     };
+    // A name that could lead out of the data home is refused and logged; the
+    // default takes its place ("name" for "path", the data home for "name").
     const Case cases[] = {
-        {"\xEF\xBB\xBF[main]\r\nname=Waystone Test\r\n", dataHome + "/Waystone Test"},
-        {"\xEF\xBB\xBF[main]\r\nname=Waystone\r\npath=Studio\\Waystone\r\n",
-         dataHome + "/Studio/Waystone"},
+        {"\xEF\xBB\xBF[main]\r\nname=Waystone Test\r\n", dataHome + "/Waystone Test", nullptr},
+        {"\xEF\xBB\xBF[main]\r\nname=Waystone\r\npath=Waystone Saves\r\n",
+         dataHome + "/Waystone Saves", nullptr},
+        {"\xEF\xBB\xBF[main]\r\nname=Waystone\r\npath=Studio\\Waystone\r\n", dataHome + "/Waystone",
+         "path \"Studio\\Waystone\" is not one folder name"},
+        {"\xEF\xBB\xBF[main]\r\nname=Waystone\r\npath=../../etc\r\n", dataHome + "/Waystone",
+         "path \"../../etc\" is not one folder name"},
+        {"\xEF\xBB\xBF[main]\r\nname=Waystone\r\npath=a/b\r\n", dataHome + "/Waystone",
+         "path \"a/b\" is not one folder name"},
+        {"\xEF\xBB\xBF[main]\r\nname=..\r\n", dataHome, "name \"..\" is not one folder name"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.gameIni);
         Forget();
+        WriteFile("gerr.log", "");
+        errLogReset();
         ASSERT_TRUE(WriteFile("game.ini", c.gameIni));
         EXPECT_STREQ("game.ini", fileGetGameIniPath()); // before the paths are set
         EXPECT_EQ(1, fileInitPaths());
@@ -233,12 +246,44 @@ TEST_F(Files, InitPathsPutsTheProfileUnderTheDataHome) {
         EXPECT_EQ(c.profileDir + "/profile.ini", fileGetProfileIniPath());
         EXPECT_EQ(c.profileDir + "/scores.ini", fileGetScoresIniPath());
         EXPECT_EQ(c.profileDir + "/profgame.ini", fileGetProfGameIniPath());
+        std::string log;
+        ReadFile("gerr.log", &log);
+        if (c.logged != nullptr) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("is not one folder name"), std::string::npos) << log;
+        }
     }
     if (saved != nullptr) {
         setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
     } else {
         unsetenv("XDG_DATA_HOME");
     }
+}
+
+TEST_F(Files, WritesNeverFollowALinkInTheFilesPlace) {
+    // A link planted where the engine writes ("gerr.log", a saved file, a
+    // screenshot) would send the bytes to the file it names.
+    ASSERT_TRUE(WriteFile("victim.txt", "precious"));
+    errLogReset();
+    unlink("gerr.log");
+    ASSERT_EQ(symlink("victim.txt", "gerr.log"), 0);
+    EXPECT_EQ(errLog("through the link\n"), 0);
+    ASSERT_EQ(symlink("victim.txt", "out.bin"), 0);
+    EXPECT_EQ(fileOpen("out.bin", kFileWrite), nullptr);
+    EXPECT_EQ(fileOpen("out.bin", kFileUpdate), nullptr);
+    std::string text;
+    ASSERT_TRUE(ReadFile("victim.txt", &text));
+    EXPECT_EQ(text, "precious");
+    // Plain files are written as before.
+    ASSERT_EQ(unlink("gerr.log"), 0);
+    EXPECT_GT(errLog("plain\n"), 0);
+    gFile *f = fileOpen("plain.bin", kFileWrite);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fileWrite(f, "ab", 2), 2);
+    fileClose(f);
+    ASSERT_TRUE(ReadFile("plain.bin", &text));
+    EXPECT_EQ(text, "ab");
 }
 
 TEST_F(Files, TempDirIsPrivateAndEmptiedSafely) {

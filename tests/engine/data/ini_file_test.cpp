@@ -149,33 +149,67 @@ TEST_F(IniFileTest, ParsesLinesAsTheEngineDoes) {
     }
 }
 
-TEST_F(IniFileTest, BrokenTextIsRejectedWholeAndKeptOnSave) {
+TEST_F(IniFileTest, InvalidTextReadsAsReplacementAndKeepsEveryKey) {
+    const std::string fffd = "\xEF\xBF\xBD";
     const std::vector<ParseCase> cases = {
-        {"utf8 after signature", kBom + "a=1\nb=\xC3\x28\n", ""},
-        {"utf8 cut in a sequence", kBom + "a=\xE2\x82", ""},
-        {"utf16 odd byte count", Utf16File(u"a=1\n") + "x", ""},
-        {"utf16 lone high surrogate", Utf16File(u"a=\xD800\n"), ""},
-        {"utf16 lone low surrogate", Utf16File(u"a=\xDC00x\n"), ""},
-        {"utf16 high surrogate at the end", Utf16File(u"a=1\xD83D"), ""},
+        {"code-page byte in a comment after the signature",
+         kBom + "; caf\xE9\r\n[s]\r\na=1\r\nb=2\r\n", "[s]\na=1\nb=2\n"},
+        {"utf8 bad sequence in a value", kBom + "[s]\na=1\nb=\xC3\x28\n",
+         "[s]\na=1\nb=" + fffd + "(\n"},
+        {"utf8 cut in a sequence", kBom + "[s]\na=1\nb=\xE2\x82", "[s]\na=1\nb=" + fffd + "\n"},
+        {"utf16 odd byte count", Utf16File(u"[s]\na=1\nb=2\n") + "x", "[s]\na=1\nb=2\n"},
+        {"utf16 lone high surrogate", Utf16File(u"[s]\na=1\nb=\xD800\n"),
+         "[s]\na=1\nb=" + fffd + "\n"},
+        {"utf16 lone low surrogate", Utf16File(u"[s]\na=1\nb=\xDC00x\n"),
+         "[s]\na=1\nb=" + fffd + "x\n"},
+        {"utf16 high surrogate at the end", Utf16File(u"[s]\na=1\nb=2\xD83D"),
+         "[s]\na=1\nb=2" + fffd + "\n"},
     };
     int n = 0;
     for (const ParseCase &c : cases) {
-        const std::string name = "broken" + std::to_string(n++) + ".ini";
+        const std::string name = "badtext" + std::to_string(n++) + ".ini";
         ASSERT_TRUE(WriteFile(name, c.bytes));
-        EXPECT_EQ(Dump(name.c_str()), "") << c.what;
+        EXPECT_EQ(Dump(name.c_str()), c.dump) << c.what;
         EXPECT_EQ(iniIsBroken(name.c_str()), 1) << c.what;
-        EXPECT_NE(ErrLogText().find("Ini file rejected"), std::string::npos) << c.what;
-        EXPECT_NE(ErrLogText().find(name), std::string::npos) << c.what;
-        EXPECT_EQ(iniGetInt(name.c_str(), nullptr, "a", -3), -3) << c.what;
+        EXPECT_EQ(iniGetInt(name.c_str(), "s", "a", -3), 1) << c.what;
+        // The file is named in the error log once, however many bad sequences.
+        const std::string log = ErrLogText();
+        const size_t first = log.find("Ini file (" + name + ") holds");
+        EXPECT_NE(first, std::string::npos) << c.what << log;
+        EXPECT_EQ(log.find("Ini file (" + name + ") holds", first + 1), std::string::npos)
+            << c.what;
 
-        // Saving over it keeps the unreadable bytes aside.
-        EXPECT_EQ(iniSetInt(name.c_str(), "s", "k", 1, 1), 1) << c.what;
-        std::string kept, saved;
-        ASSERT_TRUE(ReadFile(name + ".broken", &kept)) << c.what;
-        EXPECT_EQ(kept, c.bytes) << c.what;
+        // The next save writes the new key and keeps every old one; nothing is
+        // set aside, since nothing was lost.
+        EXPECT_EQ(iniSetInt(name.c_str(), "s", "k", 9, 1), 1) << c.what;
+        std::string saved, kept;
         ASSERT_TRUE(ReadFile(name, &saved));
-        EXPECT_EQ(saved, kBom + "[s]\r\nk=1\r\n") << c.what;
+        EXPECT_NE(saved.find("a=1\r\n"), std::string::npos) << c.what;
+        EXPECT_NE(saved.find("b="), std::string::npos) << c.what;
+        EXPECT_NE(saved.find("k=9\r\n"), std::string::npos) << c.what;
+        EXPECT_FALSE(ReadFile(name + ".broken", &kept)) << c.what;
     }
+    // Two bad sequences in one file: still one line.
+    ASSERT_TRUE(WriteFile("twice.ini", kBom + "a=\xFF\nb=\xFE\n"));
+    EXPECT_EQ(Dump("twice.ini"), "a=" + fffd + "\nb=" + fffd + "\n");
+    const std::string log = ErrLogText();
+    EXPECT_EQ(log.find("(twice.ini) holds", log.find("(twice.ini) holds") + 1), std::string::npos);
+}
+
+TEST_F(IniFileTest, UnreadableFileIsMovedAsideOnSave) {
+    // A compressed file that does not unpack exists but cannot be read.
+    ASSERT_TRUE(WriteFile("damaged.iniz", std::string("0123456789abcdefNOT ZLIB", 24)));
+    EXPECT_EQ(Dump("damaged.iniz"), "");
+    EXPECT_EQ(iniIsBroken("damaged.iniz"), 1);
+    EXPECT_NE(ErrLogText().find("Ini file (damaged.iniz) exists but cannot be read"),
+              std::string::npos);
+    EXPECT_EQ(iniSetInt("damaged.iniz", "s", "k", 1, 1), 1);
+    std::string kept;
+    ASSERT_TRUE(ReadFile("damaged.iniz.broken", &kept));
+    EXPECT_EQ(kept, std::string("0123456789abcdefNOT ZLIB", 24));
+    // A missing file is no broken file.
+    EXPECT_EQ(Dump("never.ini"), "");
+    EXPECT_EQ(iniIsBroken("never.ini"), 0);
 }
 
 TEST_F(IniFileTest, MissingFileCachesEmptyAndSaveCreatesIt) {

@@ -6,8 +6,13 @@
 #include <memory>
 #include <png.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
+#include "engine/data/error_log.h"
 #include "engine/util/memory.h"
 #include "engine/util/strings.h"
 #include "tests/engine/gfx/image_fixtures.h"
@@ -344,6 +349,140 @@ TEST(ImageFileTest, DitherKeepsFlatColoursAndAverages) {
     ASSERT_EQ(rc, 0);
     grey->Dither(5, 5, 5);
     EXPECT_EQ(grey->Pixels()[0], 0x83);
+}
+
+// The peak resident memory, in MB, of a child process that decodes the bytes.
+long ChildPeakMegabytes(cFileImage *(*make)(), const std::string &bytes) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 0;
+        Decode(make(), bytes, &rc);
+        _exit(rc == 0 ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return -1;
+    return usage.ru_maxrss / 1024;
+}
+
+std::string ErrorLog() {
+    std::string log;
+    qvtest::ReadFile("gerr.log", &log);
+    return log;
+}
+
+uint32_t BigEndian32(const std::string &s, size_t at) {
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 |
+           uint32_t(uint8_t(s[at + 2])) << 8 | uint8_t(s[at + 3]);
+}
+
+void PutBigEndian32(std::string &s, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+// A PNG whose IHDR declares another size than its rows hold (CRC fixed up).
+std::string PngDeclaring(uint32_t width, uint32_t height) {
+    std::string png = imgfix::MakePng(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4});
+    PutBigEndian32(png, 16, width);
+    PutBigEndian32(png, 20, height);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(png.data() + 12), 17);
+    PutBigEndian32(png, 29, static_cast<uint32_t>(crc));
+    EXPECT_EQ(BigEndian32(png, 16), width);
+    return png;
+}
+
+// A baseline JPEG whose frame header declares another size, cut after the
+// first bytes of its scan.
+std::string JpegDeclaring(int width, int height, size_t scanBytes) {
+    std::string jpg = imgfix::MakeJpeg(16, 16, 3, std::vector<uint8_t>(16 * 16 * 3, 120));
+    const size_t sof = jpg.find("\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    jpg[sof + 5] = static_cast<char>(height >> 8);
+    jpg[sof + 6] = static_cast<char>(height);
+    jpg[sof + 7] = static_cast<char>(width >> 8);
+    jpg[sof + 8] = static_cast<char>(width);
+    const size_t keep = jpg.find("\xFF\xDA") + scanBytes;
+    return jpg.substr(0, keep < jpg.size() ? keep : jpg.size());
+}
+
+TEST(ImageFileTest, PaletteFileWithAHugeChunkIsRefusedWithoutItsMemory) {
+    // 94 bytes: a 4 x 2 palette image with an "sPLT" chunk whose length claims
+    // about 2 GB; the library used to allocate that before finding the end.
+    static const unsigned char kBomb[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x02, 0x03, 0x00, 0x00,
+        0x00, 0x02, 0xc6, 0x95, 0xf0, 0x7a, 0x00, 0x00, 0x0c, 0x73, 0x50, 0x4c, 0x54, 0x45,
+        0xf8, 0xff, 0x00, 0xff, 0x00, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0xff, 0x9b, 0xc0,
+        0x13, 0xdc, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x08, 0x99, 0x63, 0x90,
+        0x66, 0x78, 0x02, 0x00, 0x01, 0x39, 0x01, 0x00, 0x10, 0x79, 0xbc, 0x2d, 0x00, 0x00,
+        0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    const std::string bomb(reinterpret_cast<const char *>(kBomb), sizeof kBomb);
+    int rc = 0;
+    auto image = Decode(new cPNGImage, bomb, &rc);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(image->Pixels(), nullptr);
+    EXPECT_NE(ErrorLog().find("PNG image refused: a chunk runs past the end of the data"),
+              std::string::npos);
+    const long peak = ChildPeakMegabytes([]() -> cFileImage * { return new cPNGImage; }, bomb);
+    EXPECT_GE(peak, 0);
+    EXPECT_LT(peak, 400) << "the decode took " << peak << " MB";
+}
+
+TEST(ImageFileTest, PicturesLargerThanTheirBytesCanHoldAreRefusedBeforeAllocating) {
+    // Each declares a picture within the size cap that its few bytes cannot
+    // carry; the loaders used to allocate it (the JPEG even loaded as grey).
+    struct Case {
+        const char *what;
+        cFileImage *(*make)();
+        std::string bytes;
+        const char *logged;
+    } cases[] = {
+        {"png 8000 x 8000", []() -> cFileImage * { return new cPNGImage; },
+         PngDeclaring(8000, 8000), "PNG image refused: more pixels than the data can hold"},
+        {"jpeg 8000 x 8000", []() -> cFileImage * { return new cJPGImage; },
+         JpegDeclaring(8000, 8000, 40), "JPEG image refused: more pixels than the data can hold"},
+    };
+    for (const Case &c : cases) {
+        qvtest::WriteFile("gerr.log", "");
+        errLogReset();
+        int rc = 0;
+        auto image = Decode(c.make(), c.bytes, &rc);
+        EXPECT_EQ(rc, -1) << c.what;
+        EXPECT_NE(ErrorLog().find(c.logged), std::string::npos) << c.what << ": " << ErrorLog();
+    }
+    // The same files at a size their bytes can hold still load.
+    int rc = -1;
+    Decode(new cPNGImage, PngDeclaring(1, 1), &rc);
+    EXPECT_EQ(rc, 0);
+    Decode(new cJPGImage, JpegDeclaring(16, 16, 100000), &rc);
+    EXPECT_EQ(rc, 0);
+}
+
+TEST(ImageFileTest, TruncatedJpegLoadsAsGreyWithAnErrorLogLine) {
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 32 * 32; ++i)
+        rgb.insert(rgb.end(), {static_cast<uint8_t>(i * 13), static_cast<uint8_t>(i * 7), 50});
+    const std::string whole = imgfix::MakeJpeg(32, 32, 3, rgb);
+    ASSERT_TRUE(qvtest::WriteFile("cut.jpg", whole.substr(0, whole.size() * 2 / 3)));
+    ASSERT_TRUE(qvtest::WriteFile("whole.jpg", whole));
+    qvtest::WriteFile("gerr.log", "");
+    errLogReset();
+    cJPGImage complete;
+    ASSERT_EQ(complete.Load("whole.jpg"), 0);
+    EXPECT_EQ(ErrorLog().find("ends early"), std::string::npos);
+    cJPGImage cut;
+    ASSERT_EQ(cut.Load("cut.jpg"), 0);
+    EXPECT_EQ(cut.Width(), 32);
+    EXPECT_NE(
+        ErrorLog().find("JPEG image data ends early: the missing part reads as grey (cut.jpg)"),
+        std::string::npos)
+        << ErrorLog();
+    // The bottom row is the library's grey fill.
+    const uint32_t last = Argb(cut)[32 * 32 - 1];
+    EXPECT_NEAR(static_cast<int>((last >> 16) & 0xFF), 128, 2);
+    EXPECT_NEAR(static_cast<int>(last & 0xFF), 128, 2);
 }
 
 TEST(ImageFileTest, LoadReadsFromTheFileLayer) {

@@ -62,6 +62,29 @@ TEST(HeadlessScript, ParsesEveryEventKind) {
     EXPECT_EQ(script.events[15].text8, "out.png");
 }
 
+TEST(HeadlessScript, TimeUnitsInAnyCaseUpToWhatARunCanReach) {
+    const struct {
+        const char *text;
+        bool byFrame;
+        uint64_t when;
+    } cases[] = {
+        {"0F close\n", true, 0},
+        {"5MS close\n", false, 5},
+        {"7Ms close\n", false, 7},
+        {"3f close\n", true, 3},
+        {"1099511627776f close\n", true, 1099511627776ull},
+        {"10995116277760000ms close\n", false, 10995116277760000ull},
+    };
+    for (const auto &c : cases) {
+        sScript script;
+        std::string error;
+        ASSERT_TRUE(scriptParse(c.text, &script, &error)) << c.text << error;
+        ASSERT_EQ(script.events.size(), 1u) << c.text;
+        EXPECT_EQ(script.events[0].byFrame, c.byFrame) << c.text;
+        EXPECT_EQ(script.events[0].when, c.when) << c.text;
+    }
+}
+
 TEST(HeadlessScript, RefusesMalformedLinesWithTheLineNumber) {
     const struct {
         const char *text;
@@ -111,7 +134,20 @@ TEST(HeadlessScript, StartRefusesABadScriptOrSwitch) {
         {{"p", "--backend=headless", "--screen=10by20"}, "--screen"},
         {{"p", "--backend=headless", "--seed=-1"}, "--seed"},
         {{"p", "--backend=nosuch"}, "unknown back end"},
+        // A typo is no switch: refused, not ignored.
+        {{"p", "--backend=headless", "--frame=3"}, "unknown switch --frame "},
+        {{"p", "--backend=headless", "--Frames=3"}, "unknown switch --Frames "},
+        {{"p", "--backend=headless", "--script=."}, "the script \".\" is not a file"},
+        {{"p", "--backend=headless", "--audio-wav=."}, "--audio-wav: cannot write \".\""},
+        {{"p", "--backend=headless", "--audio-wav=no/such/folder/out.wav"}, "--audio-wav: cannot"},
+        {{"p", "--backend=headless", "--frames=1099511627777"}, "--frames"},
+        {{"p", "--backend=headless", "--script=far.txt"},
+         "far.txt: line 1: \"1099511627777f\" is beyond the frame count a run can reach"},
+        {{"p", "--backend=headless", "--script=late.txt"},
+         "late.txt: line 1: \"10995116277760001ms\" is beyond the clock"},
     };
+    ASSERT_TRUE(qvtest::WriteFile("far.txt", "1099511627777f close\n"));
+    ASSERT_TRUE(qvtest::WriteFile("late.txt", "10995116277760001ms close\n"));
     for (const auto &c : cases) {
         std::string error;
         EXPECT_EQ(platStart(static_cast<int>(c.args.size()), c.args.data(), &error), 0);

@@ -109,6 +109,21 @@ TEST(WavFile, ReadsFormatAndDataPastOtherChunks) {
     EXPECT_EQ(Bytes(got, 4), data.substr(0, 4));
 }
 
+TEST(WavFile, DataBeforeFmtIsFound) {
+    // The data chunk is looked for from the start of the RIFF body, wherever
+    // "fmt " stands.
+    const std::string data = Counting16(6);
+    ASSERT_TRUE(qvtest::WriteFile("early.wav", Riff(Chunk("data", data) + Chunk("LIST", "x") +
+                                                    Chunk("fmt ", Fmt(1, 8000, 16)))));
+    CFileWAV wav;
+    ASSERT_EQ(wav.Open("early.wav"), 0);
+    EXPECT_EQ(wav.GetFormat().samplesPerSec, 8000u);
+    EXPECT_EQ(wav.GetDataSize(), 12u);
+    char got[12];
+    EXPECT_EQ(wav.Read(got, 12, 0), 12u);
+    EXPECT_EQ(Bytes(got, 12), data);
+}
+
 TEST(WavFile, RejectsFilesWithoutUsableChunks) {
     const std::string fmt = Chunk("fmt ", Fmt(1, 44100, 16));
     const std::string data = Chunk("data", Counting16(4));
@@ -121,7 +136,6 @@ TEST(WavFile, RejectsFilesWithoutUsableChunks) {
         {"not WAVE", "RIFF" + Le32(4 + uint32_t(fmt.size() + data.size())) + "AVI " + fmt + data},
         {"no fmt", Riff(data)},
         {"short fmt", Riff(Chunk("fmt ", Fmt(1, 44100, 16).substr(0, 14)) + data)},
-        {"data only before fmt", Riff(data + fmt)},
         {"no data", Riff(fmt + Chunk("LIST", "abcd"))},
         {"empty data", Riff(fmt + Chunk("data", ""))},
         {"fmt cut by the end of the file", Riff(Chunk("fmt ", Fmt(1, 44100, 16)).substr(0, 20))},

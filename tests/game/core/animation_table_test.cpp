@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/data/ini_file.h"
 #include "engine/gfx/sprite_base.h"
@@ -111,6 +115,16 @@ TEST_F(AnimTest, CompilerRejectsFaultySources) {
         {"unknown key", "[a]\npath=p\nspeed=3\n", "unknown key \"speed\""},
         {"twice", "[a]\npath=p\n[A]\npath=q\n", "given twice"},
         {"key before sections", "path=p\n[a]\npath=p\n", "before the first section"},
+        // Values the record cannot hold are refused, not wrapped or cut.
+        {"period past 32 bits", "[a]\npath=p\nperiod=4294967297\n",
+         "period = 4294967297 is outside"},
+        {"fraction", "[a]\npath=p\nperiod=12.7\n", "\"12.7\" is not a whole number"},
+        {"trailing letter", "[a]\npath=p\nloop=1x\n", "\"1x\" is not a whole number"},
+        {"empty number", "[a]\npath=p\nframes=\n", "\"\" is not a whole number"},
+        {"id of two words", "[my anim]\npath=p\n", "line 1: a section line must be [id]"},
+        {"text after the id", "[a]b\npath=p\n", "line 1: a section line must be [id]"},
+        {"key given twice", "[a]\npath=p\nframes=2\nFRAMES=3\n", "[a] FRAMES is given twice"},
+        {"zero byte", "[a]\npath=p\0x\n[b]\npath=q\n", "line 2 holds a zero byte"},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -118,13 +132,74 @@ TEST_F(AnimTest, CompilerRejectsFaultySources) {
         const std::string src = "bad" + std::to_string(n) + ".ini";
         const std::string bin = "bad" + std::to_string(n) + ".bin";
         ++n;
-        ASSERT_TRUE(qvtest::WriteFile(src, c.source));
+        const size_t length =
+            std::string(c.source).size() + (std::string(c.what) == "zero byte" ? 14 : 0);
+        ASSERT_TRUE(qvtest::WriteFile(src, std::string(c.source, length)));
         EXPECT_EQ(CompileAnimationTable(src.c_str(), bin.c_str()), -1);
         std::string bytes;
         EXPECT_FALSE(qvtest::ReadFile(bin, &bytes)) << "no table is written";
         EXPECT_NE(animtest::ErrorLogText().find(c.message), std::string::npos);
     }
     EXPECT_EQ(CompileAnimationTable("absent.ini", "absent.bin"), -1);
+}
+
+TEST_F(AnimTest, CompileKeepsTheOldTableWhenWritingFails) {
+    ASSERT_TRUE(qvtest::WriteFile("anims.ini", kSource));
+    ASSERT_EQ(CompileAnimationTable("anims.ini", "table.bin"), 3);
+    std::string good;
+    ASSERT_TRUE(qvtest::ReadFile("table.bin", &good));
+    ASSERT_TRUE(qvtest::WriteFile("more.ini", std::string(kSource) + "[extra]\npath=p\n"));
+    // A full disk, in a child: writes past 40 bytes fail.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{40, 40};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(CompileAnimationTable("more.ini", "table.bin") == -1 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the compile reports failure";
+    std::string after;
+    ASSERT_TRUE(qvtest::ReadFile("table.bin", &after));
+    EXPECT_EQ(after, good);
+    EXPECT_FALSE(qvtest::ReadFile("table.bin.part", &after)) << "no partial table is left";
+}
+
+TEST_F(AnimTest, DumpRefusesTextsTheSourceSyntaxCannotCarry) {
+    struct Case {
+        const char *what;
+        const char *id, *group, *path, *alpha;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"line break in a path", "a", "", "x\n[b]", "", "path \"x"},
+        {"blank in an id", "a b", "", "p", "", "the id \"a b\""},
+        {"bracket in an id", "a]", "", "p", "", "the id \"a]\""},
+        {"empty id", "", "", "p", "", "the id \"\""},
+        {"leading quote", "a", "\"g", "p", "", "group \"\"g\""},
+        {"trailing blank", "a", "", "p ", "", "path \"p \""},
+        {"leading blank", "a", "", "p", " q", "alpha \" q\""},
+        {"leading equals", "a", "", "=p", "", "path \"=p\""},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bin = "odd" + std::to_string(n++) + ".bin";
+        {
+            sAnimTableRecord r;
+            strCopyN(r.id, c.id, sAnimTableRecord::kTextSize);
+            strCopyN(r.group, c.group, sAnimTableRecord::kTextSize);
+            strCopyN(r.path, c.path, sAnimTableRecord::kTextSize);
+            strCopyN(r.alpha, c.alpha, sAnimTableRecord::kTextSize);
+            cBinaryStream out;
+            ASSERT_TRUE(out.OpenWrite(bin.c_str()));
+            ASSERT_TRUE(out.WriteInt(1) && WriteAnimTableRecord(out, r));
+        }
+        gHeapStr text;
+        EXPECT_FALSE(DumpAnimationTable(bin.c_str(), &text));
+        EXPECT_NE(animtest::ErrorLogText().find(c.message), std::string::npos);
+    }
 }
 
 TEST_F(AnimTest, TableIsReadTenRecordsPerStage) {
