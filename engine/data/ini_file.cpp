@@ -233,6 +233,19 @@ template <typename C> void ParseLine(gIniFile &file, const C *p, size_t begin, s
         // The word without its first and its last character, trimmed.
         size_t nb = j + 1;
         size_t ne = wordEnd - j >= 2 ? wordEnd - 1 : nb;
+        // The last character is a whole one: a UTF-8 sequence or a surrogate
+        // pair is dropped entire, so the name never ends in half a character.
+        if constexpr (sizeof(C) == 1) {
+            while (ne > nb && (static_cast<unsigned char>(p[ne]) & 0xC0) == 0x80 &&
+                   (static_cast<unsigned char>(p[ne - 1]) & 0x80) != 0) {
+                --ne;
+            }
+        } else {
+            if (ne > nb && p[ne] >= 0xDC00 && p[ne] <= 0xDFFF && p[ne - 1] >= 0xD800 &&
+                p[ne - 1] <= 0xDBFF) {
+                --ne;
+            }
+        }
         while (nb < ne && IsIniSpace(p[nb])) {
             ++nb;
         }

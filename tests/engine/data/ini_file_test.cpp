@@ -139,6 +139,12 @@ TEST_F(IniFileTest, ParsesLinesAsTheEngineDoes) {
         {"a zero byte ends the text", kBom + std::string("a=1\nb=2\0c=3\n", 12), "a=1\nb=2\n"},
         {"signature only", kBom, ""},
         {"big-endian mark is no signature", "\xFE\xFF", "\xD1\x8E\xD1\x8F=\n"},
+        // A section without its ']' loses its last whole character, never
+        // half of one (a cut name would be saved as broken UTF-8).
+        {"unclosed section ends in a multi-byte character", kBom + "[ab\xD0\x9F\nk=1\n",
+         "[ab]\nk=1\n"},
+        {"unclosed cp1251 section", "[\xCF\xF0\xE8\r\nk=1\r\n", "[\xD0\x9F\xD1\x80]\nk=1\n"},
+        {"unclosed utf16 section ends in a pair", Utf16File(u"[a\U0001F600\nk=1\n"), "[a]\nk=1\n"},
     };
     int n = 0;
     for (const ParseCase &c : cases) {
