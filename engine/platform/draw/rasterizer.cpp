@@ -7,6 +7,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// The blending rows also have a 256-bit form, chosen at run time where the
+// processor has it.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) &&                             \
+    (defined(__GNUC__) || defined(__clang__))
+#define QV_RASTER_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -879,11 +886,35 @@ struct sPlanes {
     double dx[kAttrCount];
     double dy[kAttrCount];
     int64_t step[kAttrCount];
+    // The attributes the spans read; the others are left as they are.
+    int used[kAttrCount] = {kAttrU0, kAttrV0, kAttrU1, kAttrV1, kAttrA, kAttrR,
+                            kAttrG,  kAttrB,  kAttrSR, kAttrSG, kAttrSB};
+    int usedCount = kAttrCount;
 
+    // Only the texture coordinates of the stages that have a texture, and
+    // the colours only when they vary: no span reads more.
+    void Use(const sSetup &s) {
+        usedCount = 0;
+        auto add = [this](int k) { used[usedCount++] = k; };
+        if (s.has0) {
+            add(kAttrU0);
+            add(kAttrV0);
+        }
+        if (s.has1) {
+            add(kAttrU1);
+            add(kAttrV1);
+        }
+        if (s.varying) {
+            for (int k = kAttrA; k <= kAttrSB; ++k) {
+                add(k);
+            }
+        }
+    }
     void At(int px, int py, int64_t *out) const {
         const double ox = px - x0;
         const double oy = py - y0;
-        for (int k = 0; k < kAttrCount; ++k) {
+        for (int i = 0; i < usedCount; ++i) {
+            const int k = used[i];
             out[k] = ToFixed(base[k] + dx[k] * ox + dy[k] * oy);
         }
     }
@@ -973,6 +1004,7 @@ void rasterTriangle(const sRasterState &st, const sRasterVertex &va, const sRast
             planes.dy[k] = (d2 * ex1 - d1 * ex2) / det;
         }
         planes.FinishSteps();
+        planes.Use(s);
     }
 
     // Edge a->b: E(p) = (bx - ax)(py - ay) - (by - ay)(px - ax) > 0 inside;
@@ -992,7 +1024,7 @@ void rasterTriangle(const sRasterState &st, const sRasterVertex &va, const sRast
         e.threshold = topLeft ? 0 : 1;
     }
 
-    int64_t attrs[kAttrCount];
+    int64_t attrs[kAttrCount] = {};
     for (int64_t py = rowFirst; py <= rowLast; ++py) {
         const int64_t pyFixed = py * kSub;
         int64_t left = colFirst;
@@ -1077,9 +1109,10 @@ bool rasterAxisQuad(const sRasterState &st, const sRasterVertex &tl, const sRast
         planes.dy[k] = (a2[k] - a0[k]) / h;
     }
     planes.FinishSteps();
+    planes.Use(s);
 
     const int count = static_cast<int>(colEnd - colFirst);
-    int64_t attrs[kAttrCount];
+    int64_t attrs[kAttrCount] = {};
     planes.At(static_cast<int>(colFirst), static_cast<int>(rowFirst), attrs);
 
     // Texel scale: one texel per pixel, texel centres on pixel centres and
@@ -1307,15 +1340,121 @@ void CopyRowVector(uint32_t *dst, const uint32_t *src, int count, uint32_t alpha
     }
 }
 
+#if defined(QV_RASTER_AVX2)
+
+// Sixteen-bit channels of pixels 0 and 1 (lo) or 2 and 3 (hi) of each
+// 128-bit half, their alpha in every channel: the byte picks of
+// _mm256_shuffle_epi8, zero-extended.
+#define QV_ALPHA_PICK(a, b)                                                                        \
+    static_cast<char>(a), -128, static_cast<char>(a), -128, static_cast<char>(a), -128,            \
+        static_cast<char>(a), -128, static_cast<char>(b), -128, static_cast<char>(b), -128,        \
+        static_cast<char>(b), -128, static_cast<char>(b), -128
+
+// The blending rows eight pixels at a time: the arithmetic of BlendAlpha4,
+// BlendAddAlpha4 and the saturating add in 256-bit registers. Groups whose
+// pixels all fail the alpha test are left alone and, for the alpha blend,
+// fully opaque groups are copied; mixed groups are blended whole (an opaque
+// pixel blends to itself exactly) and the failing pixels keep the
+// destination.
+template <int Mode>
+__attribute__((target("avx2"))) int BlendRowAvx2(uint32_t *dst, const uint32_t *src, int count,
+                                                 uint32_t alphaOr, uint32_t alphaMin) {
+    const __m256i orBits = _mm256_set1_epi32(static_cast<int>(alphaOr));
+    const __m256i minAlpha = _mm256_set1_epi32(static_cast<int>(alphaMin));
+    const __m256i opaqueAlpha = _mm256_set1_epi32(255);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i pickLo = _mm256_setr_epi8(QV_ALPHA_PICK(3, 7), QV_ALPHA_PICK(3, 7));
+    const __m256i pickHi = _mm256_setr_epi8(QV_ALPHA_PICK(11, 15), QV_ALPHA_PICK(11, 15));
+    // 128 in every byte: unpacked as the low byte under d, it gives
+    // d x 256 + 128, the rounding of Div255 included.
+    const __m256i round = _mm256_set1_epi8(static_cast<char>(-128));
+    const __m256i k128 = _mm256_set1_epi16(128);
+    const __m256i k257 = _mm256_set1_epi16(257);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i)), orBits);
+        __m256i *dp = reinterpret_cast<__m256i *>(dst + i);
+        const __m256i alpha = _mm256_srli_epi32(s, 24);
+        const __m256i fail = _mm256_cmpgt_epi32(minAlpha, alpha);
+        const int failBits = _mm256_movemask_epi8(fail);
+        if (failBits == -1) {
+            continue;
+        }
+        if (Mode == RASTER_ROW_ALPHA && failBits == 0 &&
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaqueAlpha)) == -1) {
+            _mm256_storeu_si256(dp, s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(dp);
+        __m256i r;
+        if constexpr (Mode == RASTER_ROW_ALPHA) {
+            // s x a + d x (255 - a) + 128 as d x 256 + 128 - d + (s - d) x a.
+            const __m256i dlo = _mm256_unpacklo_epi8(d, zero);
+            const __m256i dhi = _mm256_unpackhi_epi8(d, zero);
+            const __m256i dlo256 = _mm256_unpacklo_epi8(round, d);
+            const __m256i dhi256 = _mm256_unpackhi_epi8(round, d);
+            const __m256i slo = _mm256_unpacklo_epi8(s, zero);
+            const __m256i shi = _mm256_unpackhi_epi8(s, zero);
+            const __m256i tlo = _mm256_add_epi16(
+                _mm256_sub_epi16(dlo256, dlo),
+                _mm256_mullo_epi16(_mm256_sub_epi16(slo, dlo), _mm256_shuffle_epi8(s, pickLo)));
+            const __m256i thi = _mm256_add_epi16(
+                _mm256_sub_epi16(dhi256, dhi),
+                _mm256_mullo_epi16(_mm256_sub_epi16(shi, dhi), _mm256_shuffle_epi8(s, pickHi)));
+            r = _mm256_packus_epi16(_mm256_mulhi_epu16(tlo, k257), _mm256_mulhi_epu16(thi, k257));
+        } else if constexpr (Mode == RASTER_ROW_ADDALPHA) {
+            const __m256i tlo = _mm256_add_epi16(
+                _mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), _mm256_shuffle_epi8(s, pickLo)),
+                k128);
+            const __m256i thi = _mm256_add_epi16(
+                _mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), _mm256_shuffle_epi8(s, pickHi)),
+                k128);
+            r = _mm256_adds_epu8(d, _mm256_packus_epi16(_mm256_mulhi_epu16(tlo, k257),
+                                                        _mm256_mulhi_epu16(thi, k257)));
+        } else {
+            r = _mm256_adds_epu8(s, d);
+        }
+        _mm256_storeu_si256(dp, failBits == 0 ? r : _mm256_blendv_epi8(r, d, fail));
+    }
+    return i;
+}
+
+#undef QV_ALPHA_PICK
+
+bool HasAvx2() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return has;
+}
+
+#endif
+
 template <int Mode>
 void BlendRowsVector(uint32_t *dst, int dstPitch, const uint32_t *src, int srcPitch, int count,
                      int rows, uint32_t alphaOr, uint32_t alphaMin) {
+#if defined(QV_RASTER_AVX2)
+    const bool wide = Mode != RASTER_ROW_COPY && HasAvx2();
+#endif
     for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) {
         if (Mode == RASTER_ROW_COPY && alphaMin == 0) {
             CopyRowVector(dst, src, count, alphaOr);
             continue;
         }
-        const int done = BlendRowVector<Mode>(dst, src, count, alphaOr, alphaMin);
+        // The next row starts on another page of the target, where the
+        // processor's own prefetching does not follow: ask for it now.
+        if (r + 1 < rows) {
+            for (int k = 0; k < count; k += 16) {
+                _mm_prefetch(reinterpret_cast<const char *>(dst + dstPitch + k), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char *>(src + srcPitch + k), _MM_HINT_T0);
+            }
+        }
+        int done = 0;
+#if defined(QV_RASTER_AVX2)
+        if (wide) {
+            done = BlendRowAvx2<Mode>(dst, src, count, alphaOr, alphaMin);
+        }
+#endif
+        done += BlendRowVector<Mode>(dst + done, src + done, count - done, alphaOr, alphaMin);
         if (done < count) {
             rasterBlendRowPortable(dst + done, src + done, count - done, alphaOr, Mode, alphaMin);
         }

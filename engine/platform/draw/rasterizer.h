@@ -93,7 +93,8 @@ void rasterLine(const sRasterState &state, const sRasterVertex &a, const sRaster
 void rasterSetPortable(bool portable);
 
 // Exposed for tests: the blend row helpers the rectangle path uses, in their
-// portable form and in the vector form the build uses (identical results).
+// portable form and in the vector form the build uses, 256 bits wide where
+// the processor has it (identical results).
 // Source pixels whose alpha (after alphaOr) is below alphaMin are skipped.
 void rasterBlendRowPortable(uint32_t *dst, const uint32_t *src, int count, uint32_t alphaOr,
                             int mode, uint32_t alphaMin);

@@ -292,6 +292,134 @@ TEST_F(FrameTest, ActivationMinimisingAndRefusedSystemCommands) {
     EXPECT_EQ(g_rec.events, expected);
 }
 
+// Size and activation messages straight through the window procedure: the
+// game hears of a change of state only, every deactivation ends the frame on
+// the drawing device, and the sound layer follows every message.
+TEST_F(FrameTest, ActivationNoticesOnlyOnAChangeAndEveryDeactivationEndsTheScene) {
+    struct sMsg {
+        uint32_t message;
+        sysWParam wParam;
+    };
+    struct Case {
+        const char *what;
+        std::vector<sMsg> messages;
+        std::vector<Event> notices;
+        int endScenes;
+    } cases[] = {
+        {"restored while active", {{WM_SIZE, SIZE_RESTORED}}, {}, 0},
+        {"maximised while active", {{WM_SIZE, SIZE_MAXIMIZED}}, {}, 0},
+        {"minimised twice, hidden, restored",
+         {{WM_SIZE, SIZE_MINIMIZED},
+          {WM_SIZE, SIZE_MINIMIZED},
+          {WM_SIZE, SIZE_MAXHIDE},
+          {WM_SIZE, SIZE_RESTORED}},
+         {{0, 4, 0}, {0, 4, 1}},
+         0},
+        {"activated while active", {{WM_ACTIVATEAPP, 2}, {WM_ACTIVATEAPP, 1}}, {}, 0},
+        {"deactivated twice, then back",
+         {{WM_ACTIVATEAPP, 0}, {WM_ACTIVATEAPP, 0}, {WM_ACTIVATEAPP, 1}},
+         {{0, 4, 0}, {0, 4, 1}},
+         2},
+        {"minimised, then deactivated",
+         {{WM_SIZE, SIZE_MINIMIZED}, {WM_ACTIVATEAPP, 0}, {WM_ACTIVATEAPP, 1}},
+         {{0, 4, 0}, {0, 4, 1}},
+         1},
+    };
+    static int endScenes = 0;
+    static std::vector<int> sound;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_rec = sRecorder{};
+        endScenes = 0;
+        sound.clear();
+        sSysEngineHooks hooks;
+        hooks.grEndScene = [] { ++endScenes; };
+        hooks.sndOnActivate = [](int active) { sound.push_back(active); };
+        sysSetEngineHooks(hooks);
+        StartBackend("", {"--frames=2"});
+        g_rec.onFrame = [&] {
+            if (g_rec.frames == 1) {
+                for (const sMsg &m : c.messages) {
+                    sysWndProc(sysGetWindow(), m.message, m.wParam, 0);
+                }
+            }
+            return 0;
+        };
+        sysWinMain(nullptr, nullptr, "", 0);
+        EXPECT_EQ(g_rec.events, c.notices);
+        EXPECT_EQ(endScenes, c.endScenes);
+        std::vector<int> expectedSound;
+        for (const sMsg &m : c.messages) {
+            const bool on = m.message == WM_SIZE
+                                ? !(m.wParam == SIZE_MINIMIZED || m.wParam == SIZE_MAXHIDE)
+                                : (m.wParam == 1 || m.wParam == 2);
+            expectedSound.push_back(on ? 1 : 0);
+        }
+        EXPECT_EQ(sound, expectedSound);
+        platShutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(ProfileDir(), ec);
+    }
+}
+
+// The position saved at closing is the window's own at its destruction when
+// windowed; in full screen the window sits at the screen's corner and the
+// position read at start stays.
+TEST_F(FrameTest, DestructionRecordsThePositionOnlyWhenWindowed) {
+    struct Case {
+        int fullScreen;
+        int x, y;
+    } cases[] = {{0, 300, 200}, {1, 100, 50}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fullScreen);
+        g_rec = sRecorder{};
+        WriteGameIni("FullScreen=" + std::to_string(c.fullScreen) + "\n");
+        StartBackend("3f close\n");
+        g_rec.onFrame = [&] {
+            if (g_rec.frames == 1) {
+                // The player moved the window.
+                Headless()->SetWindowPlacement(300, 200, 1024, 768, c.fullScreen != 0);
+            }
+            return 0;
+        };
+        ASSERT_EQ(sysWinMain(nullptr, nullptr, "", 0), 0);
+        EXPECT_EQ(g_rec.frames, 3);
+        int x = 0;
+        int y = 0;
+        sysGetWindowPlacement(&x, &y, nullptr, nullptr);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        platShutdown();
+        std::string saved;
+        ASSERT_TRUE(qvtest::ReadFile(ProfileDir() + "/profgame.ini", &saved));
+        EXPECT_NE(saved.find("\nx=" + std::to_string(c.x) + "\r\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("\ny=" + std::to_string(c.y) + "\r\n"), std::string::npos) << saved;
+        std::error_code ec;
+        std::filesystem::remove_all(ProfileDir(), ec);
+    }
+}
+
+// An IME character goes to the game as it is: it neither completes a debug
+// word nor joins the typed text that a later character could complete.
+TEST_F(FrameTest, ImeCharactersAreNoPartOfTheDebugWords) {
+    StartBackend("0f text uiboun\n"
+                 "0f imechar 0x64\n" // 'd' by IME
+                 "1f text uibou\n"
+                 "1f imechar 0x6E\n" // 'n' by IME
+                 "1f text d\n");
+    const int bounds = sysGetWidgetBoundsFlag();
+    sysWinMain(nullptr, nullptr, "", 0);
+    EXPECT_EQ(sysGetWidgetBoundsFlag(), bounds);
+    std::string got;
+    for (const Event &e : g_rec.events) {
+        if (e[0] == 258) {
+            got += static_cast<char>(e[1]);
+        }
+    }
+    EXPECT_EQ(got, "uibound"
+                   "uibound");
+}
+
 TEST_F(FrameTest, InactiveWindowRunsNoFramesUnlessAlwaysActive) {
     const std::string script = "2f minimize\n"
                                "1000ms restore\n";
@@ -318,6 +446,8 @@ TEST_F(FrameTest, CentresPositionsOutsideTheScreen) {
         {"xs=1024\nys=768\nx=1920\ny=1079\n", 448, 1079}, // at the screen width: centred
         {"xs=1024\nys=768\nx=1919\ny=1080\n", 1919, 156},
         {"xs=2000\nys=768\nx=-5\n", -40, 0}, // wider than the screen
+        // Odd negative differences round toward zero: -81 / 2 = -40, -1 / 2 = 0.
+        {"xs=2001\nys=1081\nx=-1\ny=-1\n", -40, 0},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(
@@ -534,6 +664,23 @@ TEST_F(FrameTest, SimulatedTouchesForTheMouseAndForDigitFingers) {
                                            {770, 2, Pos(7, 8)},
                                            {771, 1, Pos(9, 9)},
                                            {771, 2, Pos(9, 9)}}));
+}
+
+// A double click is a button event only: the touch it would begin again
+// after the first click's touch ended never starts.
+TEST_F(FrameTest, DoubleClickBeginsNoTouch) {
+    WriteGameIni("", "[engine]\nSimulateMultitouch=1\n");
+    ASSERT_EQ(Run("0f dblclick left 10 20\n"), 0);
+    std::vector<Event> touches;
+    int presses = 0;
+    for (const Event &e : g_rec.events) {
+        if (e[0] >= 769) {
+            touches.push_back(e);
+        }
+        presses += (e == Event{256, 1, Pos(10, 20)}) ? 1 : 0;
+    }
+    EXPECT_EQ(touches, (std::vector<Event>{{769, 1, Pos(10, 20)}, {771, 1, Pos(10, 20)}}));
+    EXPECT_EQ(presses, 2); // the press and the double click
 }
 
 TEST_F(FrameTest, LetterboxedMousePositionsAreLogical) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -201,6 +202,90 @@ TEST_F(UiSwitchesTest, ProgressBarDrawsFilledAndEmptyParts) {
     EXPECT_EQ(Pixel(49, 2), 0xFF00FF00u);
     EXPECT_EQ(Pixel(50, 2), 0xFF0000FFu);
     EXPECT_EQ(Pixel(199, 2), 0xFF0000FFu);
+}
+
+// Vertical bars fill from the bottom, each piece from its own end of the
+// sprite; the handle follows the filled length in both directions.
+TEST_F(UiSwitchesTest, ProgressBarPiecesAndHandleInBothDirections) {
+    // Two-tone pieces: the upper four rows of each sprite differ from the lower.
+    auto twoTone = [](uint32_t upper, uint32_t lower) {
+        std::vector<uint32_t> px(10 * 8, lower);
+        std::fill(px.begin(), px.begin() + 40, upper);
+        return px;
+    };
+    uitest::WriteSprite("ve.png", 10, 8, twoTone(0xFF0000A0u, 0xFF0000F0u));
+    uitest::WriteSprite("vf.png", 10, 8, twoTone(0xFFA00000u, 0xFFF00000u));
+    ASSERT_TRUE(qvtest::WriteFile("bars.ini", "[H]\nx=20\ny=30\n0=HE\n1=HF\n2=HH\n"
+                                              "[HE]\nx=10\ny=4\nnormal=te.png\n"
+                                              "[HF]\nx=10\ny=4\nnormal=tf.png\n"
+                                              "[HH]\nx=-3\ny=-2\nnormal=th.png\n"
+                                              "[V]\nx=150\ny=5\nxs=10\nys=100\nvertical=1\n"
+                                              "0=VE\n1=VF\n2=VH\n"
+                                              "[VE]\nnormal=ve.png\n[VF]\nnormal=vf.png\n"
+                                              "[VH]\nx=-2\ny=-3\nnormal=th.png\n"));
+    UIWnd *h = root.AddChild(uiCreateWidget("progress"));
+    UIWnd *v = root.AddChild(uiCreateWidget("progress"));
+    h->Load("bars.ini", "H");
+    v->Load("bars.ini", "V");
+    h->SetValue(0.5f);
+    v->SetValue(0.25f);
+    DrawFrame(&root);
+    const uint32_t white = 0xFFFFFFFFu;
+    // Horizontal: the track is child 1 at (30, 34), 50 pixels filled; the
+    // handle (17, 28) moves by 50 and by the track's offset (10, 4): its
+    // inside spans 78..81 x 33..42.
+    EXPECT_EQ(Pixel(40, 37), 0xFFE0C020u);
+    EXPECT_EQ(Pixel(90, 37), 0xFF404040u);
+    EXPECT_EQ(Pixel(78, 42), white);
+    EXPECT_EQ(Pixel(81, 33), white);
+    EXPECT_NE(Pixel(78, 44), white);
+    EXPECT_NE(Pixel(84, 37), white);
+    // Vertical, 100 high at 0.25: the empty piece over rows 5..79 from the
+    // top six rows of its sprite, the filled one over rows 80..104 from the
+    // bottom two rows of its own.
+    EXPECT_EQ(Pixel(157, 10), 0xFF0000A0u);
+    EXPECT_EQ(Pixel(157, 79), 0xFF0000F0u);
+    EXPECT_EQ(Pixel(157, 80), 0xFFF00000u);
+    EXPECT_EQ(Pixel(157, 104), 0xFFF00000u);
+    EXPECT_EQ(Pixel(157, 105), 0xFF202830u);
+    // The handle (148, 2) moves down by 100 - 25: inside 149..152 x 78..87.
+    EXPECT_EQ(Pixel(150, 78), white);
+    EXPECT_EQ(Pixel(150, 87), white);
+    EXPECT_NE(Pixel(150, 90), white);
+}
+
+// Where a click lands on the value: a slider measures on child 0 when that
+// has a normal sprite, then child 1, then itself; a progress bar on child 1,
+// then child 0, sprites or not, then itself.
+TEST_F(UiSwitchesTest, TrackOfSlidersAndProgressBars) {
+    ASSERT_TRUE(qvtest::WriteFile("tracks.ini", "[Both]\nx=20\ny=40\nxs=200\nys=10\n0=E\n1=F\n"
+                                                "[Second]\nx=20\ny=40\nxs=200\nys=10\n0=N\n1=F\n"
+                                                "[Bare]\nx=20\ny=40\nxs=200\nys=10\n0=N\n"
+                                                "[First]\nx=20\ny=40\nxs=200\nys=10\n0=E\n"
+                                                "[Own]\nx=20\ny=40\nxs=200\nys=10\n"
+                                                "[E]\nxs=100\nnormal=te.png\n"
+                                                "[F]\nx=50\nxs=100\nnormal=tf.png\n"
+                                                "[N]\nxs=100\n"));
+    // Child 0 spans 20..120, child 1 70..170, the widget 20..220.
+    struct Case {
+        const char *type;
+        const char *section;
+        float value; // after a click at x 95
+    } cases[] = {
+        {"progress2", "Both", 0.75f}, {"progress2", "Second", 0.25f}, {"progress2", "Bare", 0.375f},
+        {"progress", "Both", 0.25f},  {"progress", "First", 0.75f},   {"progress", "Bare", 0.75f},
+        {"progress", "Own", 0.375f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.section);
+        UIWnd *w = uiCreateWidget(c.type);
+        root.AddChild(w);
+        w->Load("tracks.ini", c.section);
+        w->SetValue(0.0f);
+        EXPECT_EQ(w->OnKeyDown(VK_LBUTTON, uiPackPoint(95, 45)), 1);
+        EXPECT_NEAR(w->GetValue(), c.value, 1e-6);
+        root.RemoveChild(w);
+    }
 }
 
 TEST_F(UiSwitchesTest, SliderReportsTheDrag) {

@@ -260,6 +260,83 @@ TEST_F(UiWidgetsTest, EditCursorBlinks) {
     EXPECT_NE(Pixel(86, 38), 0xFFFF0000u);
 }
 
+// The cursor bar starts after the characters before it, shifted by half the
+// free width when the text is centred.
+TEST_F(UiWidgetsTest, EditCursorFollowsTheTextAlignment) {
+    const std::string file = Layout("widgets.ini");
+    struct Case {
+        int xalign;
+        int cursor;
+        int barX; // first column of the 3-pixel bar
+    } cases[] = {
+        {-1, 1, 85}, // 80 + 5
+        {0, 1, 120}, // 80 + 5 + (80 - 10) / 2
+        {0, 2, 125}, // 80 + 10 + 35
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.barX);
+        cRecorder root;
+        root.Load(file.c_str(), "Main");
+        UIEditIE *e = static_cast<UIEditIE *>(root.AddChild(uiCreateWidget("ieEdit")));
+        e->Load(file.c_str(), "Name");
+        e->xalign = static_cast<int8_t>(c.xalign);
+        e->SetTextUtf8("ab");
+        e->cursor = static_cast<int16_t>(c.cursor);
+        e->state = kUIStateActive;
+        e->clock = 512;
+        DrawFrame(&root);
+        EXPECT_NE(Pixel(c.barX - 1, 38), 0xFFFF0000u);
+        EXPECT_EQ(Pixel(c.barX, 38), 0xFFFF0000u);
+        EXPECT_EQ(Pixel(c.barX + 2, 38), 0xFFFF0000u);
+        EXPECT_NE(Pixel(c.barX + 3, 38), 0xFFFF0000u);
+    }
+}
+
+// A sprite widget draws its children first to last (the last on top), the
+// base window last to first (the first on top).
+TEST_F(UiWidgetsTest, ChildrenDrawOrderOfSpriteAndBaseWindows) {
+    ASSERT_TRUE(qvtest::WriteFile("stack.ini", "[Blue]\nx=10\ny=10\nnormal=n.png\n"
+                                               "[Green]\nx=10\ny=10\nnormal=a.png\n"));
+    for (const char *type : {"sprite", ""}) {
+        SCOPED_TRACE(type);
+        cRecorder root;
+        UIWnd *holder = *type ? uiCreateWidget(type) : new UIWnd();
+        root.AddChild(holder);
+        for (const char *section : {"Blue", "Green"}) {
+            UIWnd *child = holder->AddChild(uiCreateWidget("sprite"));
+            child->Load("stack.ini", section);
+        }
+        DrawFrame(&root);
+        EXPECT_EQ(Pixel(20, 15), *type ? 0xFF30A040u : 0xFF3050C0u);
+    }
+}
+
+// Lines of a widget text split at "<>" are two font heights apart.
+TEST_F(UiWidgetsTest, WidgetTextLinesStepTwoFontHeights) {
+    ASSERT_TRUE(qvtest::WriteFile("lines.ini", "[T]\nx=10\ny=10\nxs=60\nys=40\n"
+                                               "name=ab<>cd<>ef\nfont=font.png\n"
+                                               "xalign=-1\nyalign=-1\n"));
+    cRecorder root;
+    UIWnd *t = root.AddChild(uiCreateWidget("sprite"));
+    t->Load("lines.ini", "T");
+    DrawFrame(&root);
+    // The first row of each line's glyphs.
+    auto inked = [&](int y) {
+        for (int x = 10; x < 20; ++x)
+            if (Pixel(x, y) == 0xFFFFFFFFu)
+                return true;
+        return false;
+    };
+    std::vector<int> tops;
+    for (int y = 1; y < kHeight; ++y) {
+        if (inked(y) && !inked(y - 1))
+            tops.push_back(y);
+    }
+    ASSERT_EQ(tops.size(), 3u);
+    EXPECT_EQ(tops[1] - tops[0], 16);
+    EXPECT_EQ(tops[2] - tops[1], 16);
+}
+
 TEST_F(UiWidgetsTest, PromptFollowsTheButtonState) {
     cRecorder root;
     UIWndButtonPrompt *b = new UIWndButtonPrompt();

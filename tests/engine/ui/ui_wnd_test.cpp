@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/app/app_frame.h"
 #include "engine/data/ini_file.h"
@@ -407,6 +408,116 @@ TEST_F(UiWndTest, EditModeSelectsMovesAndSavesAWindow) {
     EXPECT_EQ(iniGetInt(file.c_str(), "Btn", "ys", 0), 17);
     DrawFrame(&root);
     EXPECT_NE(Pixel(30, 29), 0xFFFF00FFu); // no outline outside the modes
+}
+
+// The update walk goes from the last child to the first and stops at the
+// first child that answers non-zero.
+TEST_F(UiWndTest, UpdateRunsLastToFirstAndStopsAtAnAnswer) {
+    struct cStep : UIWnd {
+        std::string *order = nullptr;
+        int answer = 0;
+        int Update(int ms) override {
+            *order += name;
+            UIWnd::Update(ms);
+            return answer;
+        }
+    };
+    struct Case {
+        int answers[3];
+        const char *order;
+        int result;
+    } cases[] = {
+        {{0, 0, 0}, "cba", 0},
+        {{0, 1, 0}, "cb", 1},
+        {{1, 0, 1}, "c", 1},
+    };
+    for (const Case &k : cases) {
+        std::string order;
+        UIWnd root;
+        cStep *w[3];
+        for (int i = 0; i < 3; ++i) {
+            w[i] = new cStep();
+            std::snprintf(w[i]->name, sizeof w[i]->name, "%c", 'a' + i);
+            w[i]->order = &order;
+            w[i]->answer = k.answers[i];
+            root.AddChild(w[i]);
+        }
+        EXPECT_EQ(root.Update(25), k.result) << k.order;
+        EXPECT_EQ(order, k.order);
+        EXPECT_EQ(root.clock, 25);
+        EXPECT_EQ(w[0]->clock, std::string(k.order).find('a') != std::string::npos ? 25 : 0);
+    }
+}
+
+// A child's font is replaced by its new parent's, or dropped when the parent
+// has none.
+TEST_F(UiWndTest, AddChildGivesTheChildItsParentsFont) {
+    ASSERT_TRUE(qvtest::WriteFile("fonts.ini", "[F]\nfont=font.png\n"));
+    for (const bool parentHasFont : {false, true}) {
+        UIWnd root;
+        if (parentHasFont) {
+            root.Load("fonts.ini", "F");
+            ASSERT_NE(root.font, nullptr);
+        }
+        UIWnd *child = new UIWnd();
+        child->Load("fonts.ini", "F");
+        ASSERT_NE(child->font, nullptr);
+        root.AddChild(child);
+        EXPECT_EQ(child->font, root.font) << parentHasFont;
+    }
+}
+
+// Effects drawn through their transform, seen in the pixels of a window
+// whose left half is blue and right half red.
+TEST_F(UiWndTest, EffectsEaseTheMoveAndTurnCounterClockwise) {
+    std::vector<uint32_t> halves(40 * 16);
+    for (int i = 0; i < 40 * 16; ++i)
+        halves[static_cast<size_t>(i)] = (i % 40) < 20 ? 0xFF0000FFu : 0xFFFF0000u;
+    uitest::WriteSprite("halves.png", 40, 16, halves);
+    // The window's centre is (40, 28); each effect keeps the size.
+    ASSERT_TRUE(qvtest::WriteFile("fx.ini", "[W]\nx=20\ny=20\nnormal=halves.png\n"
+                                            "[Linear]\ntype=2\nperiod=400\nx=140\ny=80\nscale=1\n"
+                                            "[Eased]\ntype=4\nperiod=400\nx=140\ny=80\nscale=1\n"
+                                            "[EasedOn]\ntype=5\nperiod=400\nx=140\ny=80\nscale=1\n"
+                                            "[Turn]\ntype=3\nperiod=400\nx=40\ny=28\nscale=1\n"
+                                            "rotate=90\n"));
+    struct Case {
+        const char *effect;
+        int clock;
+        int cx, cy;     // where the centre is drawn
+        uint32_t above; // 10 pixels above it
+        uint32_t below; // and below
+    } cases[] = {
+        // Halfway: linear moves half the way back from the target, eased a
+        // quarter (e = 0.5, f = e x e), type 5 a quarter toward it.
+        {"Linear", 200, 90, 54, 0, 0},
+        {"Eased", 200, 65, 41, 0, 0},
+        {"EasedOn", 200, 65, 41, 0, 0},
+        {"Eased", 100, 96, 57, 0, 0}, // e = 0.75: f = 0.5625
+        // A quarter turn at its end: the right half (red) is drawn above.
+        {"Turn", 400, 40, 28, 0xFFFF0000u, 0xFF0000FFu},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.effect) + " at " + std::to_string(c.clock));
+        UIWnd root;
+        UIWnd *w = root.AddChild(uiCreateWidget("sprite"));
+        w->Load("fx.ini", "W");
+        sUIEffect *e = new sUIEffect();
+        e->Load("fx.ini", c.effect);
+        delete w->effect;
+        w->effect = e;
+        w->clock = c.clock;
+        DrawFrame(&root);
+        EXPECT_NE(Pixel(c.cx, c.cy), 0xFF202830u);
+        EXPECT_EQ(Pixel(c.cx + 22, c.cy), 0xFF202830u); // the window is 40 wide
+        if (c.above != 0) {
+            EXPECT_EQ(Pixel(c.cx, c.cy - 10), c.above);
+            EXPECT_EQ(Pixel(c.cx, c.cy + 10), c.below);
+        } else {
+            EXPECT_EQ(Pixel(c.cx - 10, c.cy), 0xFF0000FFu);
+            EXPECT_EQ(Pixel(c.cx + 10, c.cy), 0xFFFF0000u);
+        }
+    }
 }
 
 TEST_F(UiWndTest, MoveAndSetPosCarryTheChildren) {

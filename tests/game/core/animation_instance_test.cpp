@@ -48,6 +48,42 @@ TEST(AnimInstance, LoopingInstanceStartsOverAfterItsPeriod) {
     EXPECT_FALSE(a.timer.IsStopped());
 }
 
+// The hold flag is taken from holdLastFrame at Start and again at each
+// restart of a looping instance, so a change of the flags in between shows
+// from the next round on: a stopped copy shows its time only while it holds.
+TEST(AnimInstance, LoopingInstanceRereadsItsHoldFlagAtARestart) {
+    struct Case {
+        uint8_t atStart;
+        uint8_t afterStart;
+    } cases[] = {
+        {kAnimLoop | kAnimHoldLastFrame, kAnimLoop},
+        {kAnimLoop, kAnimLoop | kAnimHoldLastFrame},
+    };
+    auto stoppedTime = [](sAnimInstance a) {
+        a.Stop();
+        return a.GetTime();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.atStart));
+        const bool heldFirst = (c.atStart & kAnimHoldLastFrame) != 0;
+        sAnimInstance a = Instance(c.atStart);
+        a.Start(0);
+        a.flags = c.afterStart;
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_FALSE(a.Update(25));
+        }
+        EXPECT_EQ((a.timer.flags & sTimer::kHold) != 0, heldFirst) << "before the restart";
+        EXPECT_EQ(stoppedTime(a), heldFirst ? 250 : 0);
+        for (int i = 0; i < 30; ++i) {
+            a.Update(25);
+        }
+        EXPECT_FALSE(a.timer.IsStopped()); // restarted on the fortieth update
+        a.Update(25);
+        EXPECT_EQ((a.timer.flags & sTimer::kHold) != 0, !heldFirst) << "after the restart";
+        EXPECT_EQ(stoppedTime(a), heldFirst ? 0 : 25);
+    }
+}
+
 // The time and frame an instance shows, for every flag that changes them,
 // after the given updates from Start(0).
 TEST(AnimInstance, ShownTimeForEachFlagCombination) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 #include "engine/platform/draw/png_file.h"
 #include "engine/platform/draw/rasterizer.h"
@@ -465,6 +466,61 @@ TEST(DrawRaster, VectorRowsMatchPortableRows) {
                 EXPECT_EQ(a, b) << "mode " << mode << " or " << alphaOr << " min " << alphaMin;
             }
         }
+    }
+}
+
+// The blending rows take whole groups of pixels at a time: groups that are
+// all opaque, all below the alpha test, or mixed, at every alpha value, at
+// every start and length (so that each group size and the tail are used),
+// must give the portable result in every blend.
+TEST(DrawRaster, BlendRowGroupsMatchPortableRows) {
+    std::mt19937 rng(99);
+    std::vector<uint32_t> src(2048);
+    std::vector<uint32_t> dst(src.size());
+    for (size_t i = 0; i < src.size(); ++i) {
+        uint32_t alpha = 0;
+        switch ((i / 8) % 4) {
+        case 0:
+            alpha = 255;
+            break;
+        case 1:
+            alpha = static_cast<uint32_t>(i & 1);
+            break;
+        case 2:
+            alpha = static_cast<uint32_t>(i * 7) & 255; // every value over the row
+            break;
+        default:
+            alpha = (i & 1) ? 255u : 0u;
+            break;
+        }
+        src[i] = alpha << 24 | (rng() & 0xFFFFFFu);
+        dst[i] = rng();
+    }
+    for (int mode : {RASTER_ROW_ALPHA, RASTER_ROW_ADD, RASTER_ROW_ADDALPHA}) {
+        for (uint32_t alphaOr : {0u, 0xFF000000u}) {
+            for (uint32_t alphaMin : {0u, 2u, 256u}) {
+                for (int start = 0; start < 9; ++start) {
+                    for (int count : {1, 3, 4, 7, 8, 9, 12, 15, 16, 17, 31, 64, 2000}) {
+                        std::vector<uint32_t> a = dst;
+                        std::vector<uint32_t> b = dst;
+                        rasterBlendRowPortable(a.data() + start, src.data() + start, count, alphaOr,
+                                               mode, alphaMin);
+                        rasterBlendRow(b.data() + start, src.data() + start, count, alphaOr, mode,
+                                       alphaMin);
+                        ASSERT_EQ(a, b) << "mode " << mode << " or " << alphaOr << " min "
+                                        << alphaMin << " start " << start << " count " << count;
+                    }
+                }
+            }
+        }
+        // Many rows at once: the same as row by row.
+        std::vector<uint32_t> a = dst;
+        std::vector<uint32_t> b = dst;
+        for (int r = 0; r < 20; ++r) {
+            rasterBlendRowPortable(a.data() + r * 100, src.data() + r * 50, 70, 0, mode, 2);
+        }
+        rasterBlendRows(b.data(), 100, src.data(), 50, 70, 20, 0, mode, 2);
+        EXPECT_EQ(a, b) << "mode " << mode;
     }
 }
 
