@@ -1,6 +1,7 @@
 #include "engine/platform/audio/headless_audio.h"
 
 #include "engine/platform/audio/sound_mixer.h"
+#include "engine/platform/fs/file_system.h"
 
 #include <algorithm>
 
@@ -121,7 +122,8 @@ void CHeadlessAudioSink::AdvanceFrames(uint32_t frames) {
 
 bool CHeadlessAudioSink::OpenWav(const std::string &path) {
     CloseWav();
-    m_wav = std::fopen(path.c_str(), "wb");
+    // Opened without following a link in the file's place.
+    m_wav = fsOpenForWriting(path, "wb");
     if (!m_wav)
         return false;
     m_wavBytes = 0;

@@ -1,7 +1,10 @@
 #include "engine/platform/draw/png_file.h"
 
+#include "engine/platform/fs/file_system.h"
+
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 
 bool drawWritePng(const char *path, const uint32_t *argb, int width, int height, int pitchPixels,
@@ -31,10 +34,16 @@ bool drawWritePng(const char *path, const uint32_t *argb, int width, int height,
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = keepAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    // Opened without following a link in the file's place.
+    std::FILE *file = fsOpenForWriting(path, "wb");
+    if (!file) {
+        return false;
+    }
     const int ok =
-        png_image_write_to_file(&image, path, 0, bytes.data(), width * channels, nullptr);
+        png_image_write_to_stdio(&image, file, 0, bytes.data(), width * channels, nullptr);
     png_image_free(&image);
-    return ok != 0;
+    const bool closed = std::fclose(file) == 0;
+    return ok != 0 && closed;
 }
 
 bool drawReadPng(const char *path, std::vector<uint32_t> *argb, int *width, int *height,

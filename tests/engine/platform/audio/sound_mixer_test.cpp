@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -585,6 +586,10 @@ TEST(HeadlessAudio, WritesWhatItMixedToAWavFile) {
     CHeadlessAudioSink sink;
     sink.Open(&mixer);
     EXPECT_FALSE(sink.OpenWav("no/such/folder/out.wav"));
+    // A link planted where the sound goes is not followed.
+    ASSERT_EQ(symlink("elsewhere.wav", "linked.wav"), 0);
+    EXPECT_FALSE(sink.OpenWav("linked.wav"));
+    EXPECT_NE(access("elsewhere.wav", F_OK), 0);
     ASSERT_TRUE(sink.OpenWav("out.wav"));
     CSoundBuffer *b = MakeBuffer(mixer, Format(2, 16, 44100),
                                  std::vector<int16_t>{1000, -2, 300, -32768}.data(), 8);

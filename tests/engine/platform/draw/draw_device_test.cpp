@@ -2,6 +2,7 @@
 // scenes and presents, device loss and reset.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -325,6 +326,10 @@ TEST(DrawPng, RefusesBadArgumentsAndFiles) {
     EXPECT_FALSE(drawWritePng("x.png", &px, 2, 1, 1));
     EXPECT_FALSE(drawWritePng("x.png", nullptr, 1, 1, 1));
     EXPECT_FALSE(drawWritePng("no/such/folder/x.png", &px, 1, 1, 1));
+    // A link planted where the picture goes is not followed.
+    ASSERT_EQ(symlink("elsewhere.png", "linked.png"), 0);
+    EXPECT_FALSE(drawWritePng("linked.png", &px, 1, 1, 1));
+    EXPECT_NE(access("elsewhere.png", F_OK), 0);
     std::vector<uint32_t> out;
     int w = 0;
     int h = 0;
