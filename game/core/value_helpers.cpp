@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kProfileVersion = 0;
-
 // Prefix and key run together, cut to the buffer.
 struct sPrefixedKey {
     char text[256];
@@ -20,25 +18,6 @@ struct sPrefixedKey {
 };
 
 } // namespace
-
-bool CheckProfileVersion(const char *prefix) {
-    if (prefix == nullptr || prefix[0] == '\0') {
-        return false;
-    }
-    if (iniSetCurrentProfile(prefix) == 0) {
-        return false;
-    }
-    int version = 0;
-    iniGetProfileInt(prefix, "version", &version, -1048575, 1048575, 0);
-    if (version != kProfileVersion) {
-        iniDeleteProfile(prefix);
-        if (iniSetCurrentProfile(prefix) == 0) {
-            return false;
-        }
-    }
-    iniSetProfileInt(prefix, "version", kProfileVersion, 1);
-    return true;
-}
 
 void GetQuadBezierPoint(sPointF *result, const sPointF &p2, const sPointF &p1, const sPointF &p0,
                         float t) {

@@ -3,16 +3,10 @@
 #include "engine/util/math.h"
 #include "engine/util/strings.h"
 
-// Small shared functions: the version check of a player's profile section,
-// points on Bezier curves, segment intersection tests, and typed reads and
+// Small shared functions (the version check of a player's profile section
+// lives with the profile): points on Bezier curves, segment intersection tests, and typed reads and
 // writes of colours, points and prefixed keys in ini sections. Writes change
 // the cached ini file and do not save it.
-
-// The section of that prefix (a player, or a player's mode section "P_M")
-// becomes the current profile; a "version" other than 0 discards the section
-// whole. Then "version" = 0 is written and saved. False for a null or empty
-// prefix and when the section cannot be made current.
-bool CheckProfileVersion(const char *prefix);
 
 // (1 - t)^2 P0 + 2t(1 - t) P1 + t^2 P2, per coordinate. End point first.
 void GetQuadBezierPoint(sPointF *result, const sPointF &p2, const sPointF &p1, const sPointF &p0,
