@@ -9,6 +9,7 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libsdl2-mixer-dev libstb-dev
   libboost-graph-dev
+  libcairo2-dev librsvg2-dev x11-utils
   clang xvfb xauth
 )
 

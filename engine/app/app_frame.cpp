@@ -427,6 +427,10 @@ sysHWnd sysGetWindow() {
     return platGetWindow();
 }
 
+void *sysLoadIcon(int resource) {
+    return platLoadIcon(resource);
+}
+
 void sysSetIcon(void *icon, int kind) {
     platSendMessage(WM_SETICON, static_cast<sysWParam>(kind),
                     static_cast<sysLParam>(reinterpret_cast<intptr_t>(icon)));

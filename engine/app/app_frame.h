@@ -55,6 +55,10 @@ int sysRunProgram(int argc, const char *const *argv);
 // ---- window and services ----
 
 sysHWnd sysGetWindow();
+// The program's icon resource (the picture "res/icon<resource>.png" of the
+// game folder), or null when it is missing; set it with sysSetIcon, kind 0
+// small or 1 big.
+void *sysLoadIcon(int resource);
 void sysSetIcon(void *icon, int kind);
 int sysIsFullScreen();
 // The drawing device records a change of mode here.

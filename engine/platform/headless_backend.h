@@ -64,6 +64,10 @@ public:
     int JoyGetCaps(int device, sPlatJoyCaps *caps) override;
     void Present(const uint32_t *argb, int width, int height, int pitchPixels) override;
     void FramePassed(CPlatformQueue &queue) override;
+    void SetWindowIcon(const uint32_t *argb, int width, int height) override {
+        m_icon.assign(argb, argb + size_t(width) * size_t(height));
+        m_iconWidth = width;
+    }
 
     // For tests and tools.
     uint64_t FrameCount() const { return m_frames; }
@@ -72,6 +76,9 @@ public:
     bool CursorVisible() const { return m_cursorVisible; }
     int RaiseCount() const { return m_raises; }
     const std::string &WindowTitleUtf8() const { return m_titleUtf8; }
+    // The window icon set last (empty before any), width pixels a row.
+    const std::vector<uint32_t> &WindowIcon() const { return m_icon; }
+    int WindowIconWidth() const { return m_iconWidth; }
     // The last presented frame (empty before the first present).
     const std::vector<uint32_t> &LastFrame() const { return m_frame; }
     int LastFrameWidth() const { return m_frameWidth; }
@@ -115,6 +122,8 @@ private:
     int m_x = 0, m_y = 0, m_w = 0, m_h = 0;
     bool m_fullScreen = false;
     std::string m_titleUtf8;
+    std::vector<uint32_t> m_icon;
+    int m_iconWidth = 0;
 
     bool m_keys[kVirtualKeyCount] = {};
     uint32_t m_buttons = 0; // MK_* of the buttons held

@@ -355,6 +355,13 @@ sysLResult platDefWindowProc(sysHWnd window, uint32_t message, sysWParam wParam,
         return 0;
     case WM_NCHITTEST:
         return 1; // the client area
+    case WM_SETICON:
+        if (const sPlatIcon *icon = platFindIcon(reinterpret_cast<const void *>(lParam))) {
+            if (State().backend) {
+                State().backend->SetWindowIcon(icon->argb.data(), icon->width, icon->height);
+            }
+        }
+        return 0;
     default:
         return 0;
     }

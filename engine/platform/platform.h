@@ -116,6 +116,12 @@ public:
 
     // One pass of the frame loop has ended (the game's frame ran).
     virtual void FramePassed(CPlatformQueue &queue) { (void)queue; }
+    // The window's icon (ARGB, straight alpha); kept for a window made later.
+    virtual void SetWindowIcon(const uint32_t *argb, int width, int height) {
+        (void)argb;
+        (void)width;
+        (void)height;
+    }
 };
 
 // The message queue shared by every back end: messages in arrival order.
@@ -189,7 +195,8 @@ void platPostQuitMessage(int exitCode);
 sysLResult platSendMessage(uint32_t message, sysWParam wParam, sysLParam lParam);
 sysLResult platDispatchMessage(const sPlatMessage &message);
 // The default handling: WM_CLOSE destroys the window; Alt+F4 and the close
-// command send WM_CLOSE; the minimise and restore commands act on the window.
+// command send WM_CLOSE; the minimise and restore commands act on the window;
+// WM_SETICON with an icon of platLoadIcon gives the window that icon.
 sysLResult platDefWindowProc(sysHWnd window, uint32_t message, sysWParam wParam, sysLParam lParam);
 
 // The key-state query: bit 15 set while the key is down (as of the messages
@@ -200,6 +207,18 @@ void platSetKeyDown(int virtualKey, bool down);
 
 void platShowCursor(bool visible);
 int platMessageBox(const char *text, const char *caption, uint32_t type);
+
+// The program's icon resources: resource N is the picture "res/iconN.png" of
+// the current folder (the game folder), loaded once and kept for the run.
+// Returns the icon handle for WM_SETICON, or null (with a line in the error
+// log) when the picture is missing or broken.
+struct sPlatIcon {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+};
+void *platLoadIcon(int resource);
+// The icon behind a handle of platLoadIcon; null for any other value.
+const sPlatIcon *platFindIcon(const void *handle);
 
 // Where back ends write lines for the error log (the frame points it at
 // "gerr.log"); without a hook they go to standard error only.

@@ -153,8 +153,10 @@ public:
     int JoyGetPos(int device, sPlatJoyPos *pos) override;
     int JoyGetCaps(int device, sPlatJoyCaps *caps) override;
     void Present(const uint32_t *argb, int width, int height, int pitchPixels) override;
+    void SetWindowIcon(const uint32_t *argb, int width, int height) override;
 
 private:
+    void ApplyIcon();
     void Translate(const SDL_Event &ev, CPlatformQueue &queue);
     void PostKey(const SDL_KeyboardEvent &key, CPlatformQueue &queue);
     void PostMouse(uint32_t message, int x, int y, CPlatformQueue &queue);
@@ -165,6 +167,8 @@ private:
     SDL_Window *m_window = nullptr;
     SDL_Renderer *m_renderer = nullptr;
     SDL_Texture *m_texture = nullptr;
+    std::vector<uint32_t> m_icon; // ARGB rows of m_iconWidth pixels
+    int m_iconWidth = 0;
     int m_textureWidth = 0;
     int m_textureHeight = 0;
     bool m_keys[kVirtualKeyCount] = {};
@@ -229,8 +233,33 @@ int CSdl2Backend::CreateMainWindow(const sPlatWindowDesc &desc) {
     if (m_renderer == nullptr) {
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     }
+    ApplyIcon();
     SDL_StartTextInput();
     return 1;
+}
+
+void CSdl2Backend::SetWindowIcon(const uint32_t *argb, int width, int height) {
+    if (argb == nullptr || width <= 0 || height <= 0) {
+        return;
+    }
+    m_icon.assign(argb, argb + size_t(width) * size_t(height));
+    m_iconWidth = width;
+    ApplyIcon();
+}
+
+void CSdl2Backend::ApplyIcon() {
+    if (m_window == nullptr || m_icon.empty()) {
+        return;
+    }
+    const int height = int(m_icon.size() / size_t(m_iconWidth));
+    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        m_icon.data(), m_iconWidth, height, 32, m_iconWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        platLog((std::string("window icon: ") + SDL_GetError()).c_str());
+        return;
+    }
+    SDL_SetWindowIcon(m_window, surface); // SDL keeps its own copy
+    SDL_FreeSurface(surface);
 }
 
 void CSdl2Backend::DestroyMainWindow() {

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "engine/data/files.h"
 #include "engine/data/ini_file.h"
 #include "engine/data/settings.h"
+#include "engine/platform/draw/png_file.h"
 #include "engine/platform/sdl2/sdl2_backend.h"
 #include "tests/support/test_support.h"
 
@@ -314,6 +316,30 @@ TEST_F(Sdl2Frame, VirtualJoystickArrivesAsKeys) {
     sysDone();
     SDL_JoystickClose(joy);
     SDL_JoystickDetachVirtual(index);
+}
+
+// The frame's icon path: the game folder's icon resource becomes the X
+// window's icon property.
+TEST_F(Sdl2Frame, WindowIconReachesTheXWindow) {
+    std::string out;
+    if (qvtest::RunCommand("command -v xprop", &out) != 0) {
+        GTEST_SKIP() << "xprop (x11-utils) is not installed";
+    }
+    mkdir("res", 0755);
+    const uint32_t pixels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF};
+    ASSERT_TRUE(drawWritePng("res/icon101.png", pixels, 2, 2, 2, true));
+    ASSERT_EQ(sysInit(&Record), 0);
+    sysSetIcon(sysLoadIcon(101), 1);
+    platShowWindow(true);
+    SDL_PumpEvents();
+    ASSERT_EQ(qvtest::RunCommand(
+                  "xprop -name 'Sdl Frame' -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON", &out),
+              0)
+        << out;
+    // Width, height, then the pixels as ARGB numbers.
+    EXPECT_NE(out.find("= 2, 2, 4294901760, 4278255360, 4278190335, 2164260863"), std::string::npos)
+        << out;
+    sysDone();
 }
 
 TEST(Sdl2Keys, VirtualKeyCodes) {
