@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "engine/util/containers.h"
+#include "game/level/boats.h"
+#include "game/level/menu_map_walker.h"
 #include "game/level/object_factory.h"
+#include "game/level/person.h"
 
 namespace Map {
 
@@ -172,6 +175,10 @@ struct sBuiltClass {
 // here, e.g. {"Map::cBarn", MakeObjectClass<cBarn>()}.
 const sBuiltClass kBuiltClasses[] = {
     {"Map::cObject", MakeObjectClass<cObject>()},
+    {"Map::cPerson", MakeObjectClass<cPerson>()},
+    {"Map::cPersonForMenuMap", MakeObjectClass<cPersonForMenuMap>()},
+    {"Map::cBoat", MakeObjectClass<cBoat>()},
+    {"Map::cBoatMoorage", MakeObjectClass<cBoatMoorage>()},
 };
 
 } // namespace
