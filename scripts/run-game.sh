@@ -10,11 +10,5 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/d
 cmake --build "$root/build" -j "$(nproc 2>/dev/null || echo 4)"
 
 game="$root/build/bin/waystone"
-if [[ ! -x "$game" ]]; then
-  echo "Waystone cannot start yet: the engine is built, but the game itself (its" >&2
-  echo "start-up and frame hooks, screens, players, levels and menus) is not." >&2
-  echo "What is built so far is tested by scripts/test.sh." >&2
-  exit 1
-fi
 cd "$root/build/game"
 exec "$game" "$@"
