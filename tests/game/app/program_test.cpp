@@ -48,7 +48,7 @@ protected:
         std::filesystem::create_directories("data/fx");
         Copy("data/fonts/bold22.png", "data/fonts/flying.png");
         Copy("data/fonts/bold22.fh", "data/fonts/flying.fh");
-        Copy("data/interface/board_outborder.png", "data/interface/board_outborder.png");
+        Copy("data/interface/board_outborder.jpg", "data/interface/board_outborder.jpg");
         Copy("data/fx/caustic.png", "data/fx/caustic.png");
         std::filesystem::create_directories("res");
         Copy("res/icon101.png", "res/icon101.png");
