@@ -579,7 +579,9 @@ cObject *cObject::GetParent() const {
 
 cObject *cObject::FindChild(const char *childName) const {
     cObjectManager *manager = GetObjectManager();
-    if (childName == nullptr || childName[0] == 0 || manager == nullptr) {
+    // An object without an id yet has no children: -1 is every top-level
+    // object's parent id.
+    if (childName == nullptr || childName[0] == 0 || manager == nullptr || id == -1) {
         return nullptr;
     }
     const int32_t hash = static_cast<int32_t>(HashString(childName));
@@ -594,7 +596,9 @@ cObject *cObject::FindChild(const char *childName) const {
 
 void cObject::HideChildren() {
     cObjectManager *manager = GetObjectManager();
-    if (manager == nullptr) {
+    // A worker hides itself while it is built, before the factory gives it
+    // an id: with id -1 this would hide every top-level object of the map.
+    if (manager == nullptr || id == -1) {
         return;
     }
     for (int i = 0; i < manager->GetCount(); ++i) {

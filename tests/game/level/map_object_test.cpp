@@ -54,6 +54,25 @@ TEST_F(ObjectTest, KillOpensTheFogAreaOnce) {
     EXPECT_TRUE(lone.flags & Map::kObjFogArea);
 }
 
+TEST_F(ObjectTest, ChildrenAreOnlyThoseOfAnObjectWithAnId) {
+    Map::cObject *top = Add("simple", "x", 10.0f, 10.0f);
+    Map::cObject *parent = Add("simple", "x", 20.0f, 20.0f);
+    Map::cObject *child = Add("simple", "hint", 20.0f, 20.0f);
+    child->parentId = parent->id;
+    // An object not yet given an id (as a worker hiding itself while it is
+    // built) finds and hides nothing, though top-level objects have parent -1.
+    Map::cObject unnumbered;
+    ASSERT_EQ(unnumbered.id, -1);
+    unnumbered.HideChildren();
+    EXPECT_EQ(unnumbered.FindChild("x"), nullptr);
+    EXPECT_FALSE(top->IsHidden());
+    EXPECT_FALSE(parent->IsHidden());
+    EXPECT_EQ(parent->FindChild("hint"), child);
+    parent->HideChildren();
+    EXPECT_TRUE(child->IsHidden());
+    EXPECT_FALSE(top->IsHidden());
+}
+
 class cPicky : public Map::cObject {
 public:
     bool accept = false;
