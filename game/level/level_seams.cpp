@@ -4,34 +4,39 @@
 
 namespace Map {
 
-cObject *GetFogObject() {
-    return nullptr;
-}
-
-void FogLoadFromMap(cBinaryStream &stream, sFogLayers &layers) {
-    layers.values.Clear();
-    layers.values.Reserve(kFogValues);
-    for (int i = 0; i < kFogValues; ++i) {
-        layers.values.PushBack(stream.ReadFloat());
-    }
-}
-
-void FogInit(int, int) {}
-
-cObject *CreateDarkness() {
-    return nullptr;
-}
-
-void DarknessBuildMesh(cObject *, int, int) {}
-
-void DeleteDarkness(cObject *darkness) {
-    delete darkness;
-}
-
 void LoadEffectPrototypes() {}
 
 void ReleaseEffectPrototypes() {}
 
 void ReleaseSharedLevelEffects() {}
+
+namespace {
+tStartTotemFireFn g_startTotemFire = nullptr;
+tAllTotemsBurningFn g_allTotemsBurning = nullptr;
+tCreatePlaceEffectFn g_createPlaceEffect = nullptr;
+} // namespace
+
+void SetCreatePlaceEffect(tCreatePlaceEffectFn create) {
+    g_createPlaceEffect = create;
+}
+
+cPlaceEffect *CreatePlaceEffect(const char *name) {
+    return g_createPlaceEffect != nullptr ? g_createPlaceEffect(name) : nullptr;
+}
+
+void SetTotemFireCalls(tStartTotemFireFn start, tAllTotemsBurningFn allBurning) {
+    g_startTotemFire = start;
+    g_allTotemsBurning = allBurning;
+}
+
+void StartTotemWalkingFire(float x, float y) {
+    if (g_startTotemFire != nullptr) {
+        g_startTotemFire(x, y);
+    }
+}
+
+bool AllTotemsBurningNow() {
+    return g_allTotemsBurning == nullptr || g_allTotemsBurning();
+}
 
 } // namespace Map

@@ -4,7 +4,7 @@
 #include "game/core/binary_stream.h"
 
 // Calls into parts of the level that other folders build: the fog, the
-// darkness and the shared level effects. Until those parts exist each call
+// darkness (fog.cpp, darkness.cpp) and the shared level effects. Until those parts exist each call
 // does the least its callers rely on.
 
 namespace Map {
@@ -46,5 +46,21 @@ void ReleaseEffectPrototypes();
 // Resets the totem walking fire and stops the level-end fireworks when a
 // registry is released.
 void ReleaseSharedLevelEffects();
+
+// The shared totem walking fire: its start, and whether every registered
+// totem burns. The effects install them; until then nothing starts and an
+// empty set of totems counts as burning.
+using tStartTotemFireFn = void (*)(float x, float y);
+using tAllTotemsBurningFn = bool (*)();
+void SetTotemFireCalls(tStartTotemFireFn start, tAllTotemsBurningFn allBurning);
+void StartTotemWalkingFire(float x, float y);
+bool AllTotemsBurningNow();
+
+// A new copy of a named screen effect for a subject object's place effect
+// ("bonusAppear", "bonusDisappear"); null until the effects install theirs.
+class cPlaceEffect;
+using tCreatePlaceEffectFn = cPlaceEffect *(*)(const char *name);
+void SetCreatePlaceEffect(tCreatePlaceEffectFn create);
+cPlaceEffect *CreatePlaceEffect(const char *name);
 
 } // namespace Map

@@ -6,9 +6,12 @@
 
 #include "engine/util/containers.h"
 #include "game/level/boats.h"
+#include "game/level/bonus_places.h"
+#include "game/level/bonuses.h"
 #include "game/level/menu_map_walker.h"
 #include "game/level/object_factory.h"
 #include "game/level/person.h"
+#include "game/level/scripted_objects.h"
 
 namespace Map {
 
@@ -179,6 +182,11 @@ const sBuiltClass kBuiltClasses[] = {
     {"Map::cPersonForMenuMap", MakeObjectClass<cPersonForMenuMap>()},
     {"Map::cBoat", MakeObjectClass<cBoat>()},
     {"Map::cBoatMoorage", MakeObjectClass<cBoatMoorage>()},
+    {"Map::cBonus", MakeObjectClass<cBonus>()},
+    {"Map::cBonusChest", MakeObjectClass<cBonusChest>()},
+    {"Map::cBonusPlace", MakeObjectClass<cBonusPlace>()},
+    {"Map::cAnimObject", MakeObjectClass<cAnimObject>()},
+    {"Map::cAlphaObject", MakeObjectClass<cAlphaObject>()},
 };
 
 } // namespace

@@ -100,9 +100,10 @@ protected:
 TEST_F(LoaderTest, EmptyMapRunsItsThreeSteps) {
     EXPECT_EQ(Load(MapBytes({}, 0)), 3);
     Map::cObjectManager *r = map.GetRegistry();
-    ASSERT_EQ(r->GetCount(), 1);
-    EXPECT_EQ(r->GetAt(0), r->FindByType("objectHintMarker", "icon"));
-    EXPECT_EQ(r->GetAt(0)->id, 1);
+    // The hint marker and the level's darkness.
+    ASSERT_EQ(r->GetCount(), 2);
+    EXPECT_EQ(r->FindById(1), r->FindByType("objectHintMarker", "icon"));
+    EXPECT_EQ(r->FindById(10001), map.GetDarkness());
     EXPECT_TRUE(Blocked(40, 30));
     EXPECT_EQ(map.GetFogLayers().totemCount, 0);
     ASSERT_EQ(map.GetFogLayers().values.Count(), Map::kFogValues);
@@ -137,8 +138,8 @@ TEST_F(LoaderTest, ObjectsLoadOnePerStepThenLinkAndCount) {
     map.LoadStep(4, true, "map.bin"); // fog, totems, hint marker
     map.LoadStep(5, true, "map.bin"); // past the end: nothing
     EXPECT_EQ(map.GetFogLayers().totemCount, 1);
-    EXPECT_EQ(r->GetCount(), 3);
-    ASSERT_EQ(recorder.events.size(), 3u);
+    EXPECT_EQ(r->GetCount(), 4); // with the darkness
+    ASSERT_EQ(recorder.events.size(), 4u);
     EXPECT_EQ(r->FindById(recorder.events.back().objectId),
               r->FindByType("objectHintMarker", "icon"));
 }
@@ -163,7 +164,7 @@ TEST_F(LoaderTest, BrokenMapsLoadNoObjectsAndKeepTheTail) {
     for (const sCase &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Load(c.bytes), 3);
-        EXPECT_EQ(map.GetRegistry()->GetCount(), 1); // the hint marker only
+        EXPECT_EQ(map.GetRegistry()->GetCount(), 2); // the hint marker and the darkness
         EXPECT_EQ(Blocked(40, 30), c.tail);
         EXPECT_NE(leveltest::ErrorLogText().find("the map is loaded without objects"),
                   std::string::npos);
@@ -190,7 +191,7 @@ TEST_F(LoaderTest, IniModeTakesTheGridFromTheTail) {
         map.LoadStep(k, false, "map.ini");
     }
     Map::cObjectManager *r = map.GetRegistry();
-    EXPECT_EQ(r->GetCount(), 2);
+    EXPECT_EQ(r->GetCount(), 3); // with the hint marker and the darkness
     EXPECT_NE(r->FindByName("Rock"), nullptr);
     EXPECT_EQ(r->FindByName("Other"), nullptr);
     EXPECT_TRUE(Blocked(40, 30));
@@ -205,7 +206,7 @@ TEST_F(LoaderTest, IdsRestartAndTheArenaGoesWithTheLevel) {
     EXPECT_EQ(factory->GetAllocator(), nullptr);
     EXPECT_EQ(map.GetRegistry(), nullptr);
     Load(bytes);
-    EXPECT_EQ(map.GetRegistry()->GetAt(0)->id, 1);
+    EXPECT_NE(map.GetRegistry()->FindById(1), nullptr);
 }
 
 TEST_F(LoaderTest, MenuMapsLoadWholeWithoutEventsOrChildren) {
