@@ -36,6 +36,7 @@
 #include "game/core/animation_calls.h"
 #include "game/core/animation_manager.h"
 #include "game/level/map_compiler.h"
+#include "game/objects/buildings/building_classes.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ int main(int argc, char **argv) {
     sAnimEngineCalls calls;
     calls.loadSprite = NoSprite;
     animSetEngineCalls(calls);
+    Map::RegisterBuildingClasses();
 
     std::vector<const char *> args;
     const char *anims = "data/animations.bin";

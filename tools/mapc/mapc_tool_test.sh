@@ -42,7 +42,7 @@ refuse() { # name, expected text, source text
   cmp empty.bin "$1.bin"
   test ! -e "$1.bin.part"
 }
-refuse unbuilt '\[Barn1\] type: the class Map::cBarn' '[Barn1]\ntype=building\nsubType=barn\n'
+refuse unbuilt '\[Crab1\] type: the class Map::cCrab' '[Crab1]\ntype=creature\nsubType=crab\n'
 refuse badint '\[A\] x: not a whole number' '[A]\ntype=simple\nx=12a\n'
 refuse range '\[A\] level: not a whole number in -128..127' '[A]\ntype=simple\nlevel=200\n'
 refuse badfloat '\[A\] angle: not a plain decimal' '[A]\ntype=simple\nangle=1e3\n'
