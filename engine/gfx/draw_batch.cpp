@@ -689,6 +689,9 @@ void grDrawSpriteQuad(const sQuadDrawRecord &r) {
         const float bottom = lerp(c[3], c[2], a);
         return lerp(top, bottom, b);
     };
+    // One colour at every corner mixes to itself exactly: no weights needed.
+    const bool flatDiffuse = AllEqual(r.diffuse);
+    const bool flatSpecular = AllEqual(r.specular);
     auto colorAt = [&](const uint32_t c[4], float a, float b) {
         const int wa = static_cast<int>(std::lround(a * 256.0f));
         const int wb = static_cast<int>(std::lround(b * 256.0f));
@@ -715,7 +718,8 @@ void grDrawSpriteQuad(const sQuadDrawRecord &r) {
             float u = static_cast<float>(p.uL) + (p.flipX ? (px1 - px0) - sx : sx);
             float vv = static_cast<float>(p.vT) + (p.flipY ? (py1 - py0) - sy : sy);
             v[k] = Vertex(at(r.dstX, as[k], bs[k]), at(r.dstY, as[k], bs[k]),
-                          colorAt(r.diffuse, as[k], bs[k]), colorAt(r.specular, as[k], bs[k]),
+                          flatDiffuse ? r.diffuse[0] : colorAt(r.diffuse, as[k], bs[k]),
+                          flatSpecular ? r.specular[0] : colorAt(r.specular, as[k], bs[k]),
                           u / p.texture->width, vv / p.texture->height);
         }
         AddQuad(state, p.texture, nullptr, v);

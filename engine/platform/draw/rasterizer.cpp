@@ -68,6 +68,13 @@ inline int64_t CeilDiv(int64_t a, int64_t b) { // b > 0
     return -FloorDiv(-a, b);
 }
 
+// floor(v) as an integer, for |v| below 2^62: the truncation, one less
+// where it lies above v. Exact, and no library call.
+inline int64_t FloorToInt(double v) {
+    const int64_t t = static_cast<int64_t>(v);
+    return static_cast<double>(t) > v ? t - 1 : t;
+}
+
 // Snaps a screen coordinate to the subpixel grid; false for NaN.
 inline bool Snap(float v, int64_t *out) {
     if (!(v == v)) {
@@ -75,7 +82,7 @@ inline bool Snap(float v, int64_t *out) {
     }
     double d = static_cast<double>(v);
     d = std::clamp(d, -kCoordLimit, kCoordLimit);
-    *out = static_cast<int64_t>(std::floor(d * kSub + 0.5));
+    *out = FloorToInt(d * kSub + 0.5);
     return true;
 }
 
@@ -86,7 +93,7 @@ inline int64_t ToFixedLimited(double v, double limit) {
         return 0;
     }
     v = std::clamp(v * 65536.0, -limit, limit);
-    return static_cast<int64_t>(std::floor(v + 0.5));
+    return FloorToInt(v + 0.5);
 }
 inline int64_t ToFixed(double v) {
     return ToFixedLimited(v, 1125899906842624.0);
@@ -380,8 +387,16 @@ bool Passes(uint32_t func, uint32_t a, uint32_t ref) {
     }
 }
 
+struct sSetup;
+// The span code for a setup: one row of count pixels from attrs, stepping by
+// steps each pixel.
+using SpanFn = void (*)(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs,
+                        const int64_t *steps);
+SpanFn PickSpan(const sSetup &s);
+
 struct sSetup {
     const sRasterState *st = nullptr;
+    SpanFn span = nullptr; // picked once per draw
     sSampler s0;
     sSampler s1;
     bool has0 = false;
@@ -567,6 +582,7 @@ void Prepare(const sRasterState &st, bool varying, uint32_t diffuse, uint32_t sp
         write |= 0xFF000000u;
     }
     s.keep = ~write;
+    s.span = PickSpan(s);
 }
 
 inline uint32_t ColorFromAttrs(const int64_t *a, int first) {
@@ -682,12 +698,73 @@ bool g_portable = false; // tests compare the vector spans with the portable one
 
 #if defined(__SSE2__)
 
+// Bilinear filtering of one pixel in 16-bit lanes, as Sample does it:
+// the four texels t00 t01 (row 0) and t10 t11 (row 1) lerped across by fu,
+// then down by fv.
+inline __m128i LerpAcross(__m128i left, __m128i right, __m128i f) {
+    // left x (256 - f) + right x f + 128, over 256; every term fits 16 bits.
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), f);
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, inv), _mm_mullo_epi16(right, f)),
+                      _mm_set1_epi16(128)),
+        8);
+}
+
+// t00 t10 t01 t11 as four 32-bit texels to the pixel in the low four lanes.
+inline __m128i Bilinear(__m128i mixed, uint32_t fu, uint32_t fv) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left = _mm_unpacklo_epi8(mixed, zero);  // t00 | t10
+    const __m128i right = _mm_unpackhi_epi8(mixed, zero); // t01 | t11
+    const __m128i h = LerpAcross(left, right, _mm_set1_epi16(static_cast<short>(fu)));
+    return LerpAcross(h, _mm_unpackhi_epi64(h, h), _mm_set1_epi16(static_cast<short>(fv)));
+}
+
+// The texels around a texel-space position (24.8 fixed point) with the
+// clamped addressing of Sample, for pixels at the texture's border.
+inline __m128i ClampedTexels(const sSampler &sm, int64_t iu, int64_t iv, __m128i orBits) {
+    const int x0 = Address(iu, sm.width, false);
+    const int x1 = Address(iu + 1, sm.width, false);
+    const uint32_t *r0 = sm.texels + static_cast<size_t>(Address(iv, sm.height, false)) * sm.pitch;
+    const uint32_t *r1 =
+        sm.texels + static_cast<size_t>(Address(iv + 1, sm.height, false)) * sm.pitch;
+    const __m128i top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(r0[x0])),
+                                           _mm_cvtsi32_si128(static_cast<int>(r0[x1])));
+    const __m128i bottom = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(r1[x0])),
+                                              _mm_cvtsi32_si128(static_cast<int>(r1[x1])));
+    return _mm_or_si128(_mm_unpacklo_epi32(top, bottom), orBits); // t00 t10 t01 t11
+}
+
+// The blend of sources and destinations in 16-bit lanes, any number of
+// pixels side by side; the result packed back to bytes.
+template <int Blend> inline __m128i BlendLanes(__m128i src16, __m128i dst8) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (Blend == kBlendOff) {
+        return _mm_packus_epi16(src16, src16);
+    } else if constexpr (Blend == kBlendAlpha) {
+        // With alpha 255 this is the source exactly: Div255(s x 255) = s.
+        const __m128i d16 = _mm_unpacklo_epi8(dst8, zero);
+        const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i r = Div255x8(Mix(src16, d16, a16));
+        return _mm_packus_epi16(r, r);
+    } else {
+        if constexpr (Blend == kBlendAddAlpha) {
+            // Every channel, alpha too, times the source alpha first.
+            const __m128i a16 = _mm_shufflehi_epi16(
+                _mm_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            src16 = Div255x8(_mm_mullo_epi16(src16, a16));
+        }
+        return _mm_adds_epu8(_mm_packus_epi16(src16, src16), dst8);
+    }
+}
+
 // The bilinear texture-only span in vector form: the same arithmetic as
-// Sample and the Blend functions, channel by channel in 16-bit lanes.
-// Pixels whose four texels are not all inside the texture go through the
-// portable sampler. With Varying, the texel is multiplied by the
-// interpolated diffuse colour in the channels the setup names, as the
-// MODULATE operation of the portable combiner.
+// Sample and the Blend functions, channel by channel in 16-bit lanes, two
+// pixels at a time where both have their four texels inside the texture;
+// texels at the border are fetched with Sample's clamping. With Varying,
+// the texel is multiplied by the interpolated diffuse colour in the
+// channels the setup names, as the MODULATE operation of the portable
+// combiner.
 template <int Blend, bool Varying>
 void SpanTexOnlyVector(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs,
                        const int64_t *steps) {
@@ -697,14 +774,14 @@ void SpanTexOnlyVector(const sSetup &s, uint32_t *dst, int count, const int64_t 
     const int64_t du = steps[kAttrU0];
     const int64_t dv = steps[kAttrV0];
     const __m128i zero = _mm_setzero_si128();
-    const __m128i k256 = _mm_set1_epi16(256);
-    const __m128i k128 = _mm_set1_epi16(128);
     const __m128i orBits = _mm_set1_epi32(static_cast<int>(sm.alphaOr));
     const uint64_t uLimit = static_cast<uint64_t>(sm.width - 1);
     const uint64_t vLimit = static_cast<uint64_t>(sm.height - 1);
     const size_t pitch = static_cast<size_t>(sm.pitch);
     const bool modulated = s.modulate != 0xFFFFFFFFu;
     const __m128i k16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(s.modulate)), zero);
+    const __m128i k16x2 = _mm_unpacklo_epi64(k16, k16);
+    const bool anyAlpha = s.simpleTest && s.alphaMin == 0;
     int64_t ca = attrs[kAttrA];
     int64_t cr = attrs[kAttrR];
     int64_t cg = attrs[kAttrG];
@@ -713,7 +790,63 @@ void SpanTexOnlyVector(const sSetup &s, uint32_t *dst, int count, const int64_t 
         const int64_t v = (a + 32768) >> 16;
         return static_cast<short>(v < 0 ? 0 : (v > 255 ? 255 : v));
     };
-    for (int i = 0; i < count; ++i, u += du, v += dv) {
+    auto inside = [&](const uint32_t *r0) {
+        const __m128i top =
+            _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0)), orBits);
+        const __m128i bottom =
+            _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0 + pitch)), orBits);
+        return _mm_unpacklo_epi32(top, bottom); // t00 t10 t01 t11
+    };
+    for (int i = 0; i < count;) {
+        const int64_t tu = (u - 32768 + 128) >> 8;
+        const int64_t tv = (v - 32768 + 128) >> 8;
+        const int64_t iu = tu >> 8;
+        const int64_t iv = tv >> 8;
+        const bool in = static_cast<uint64_t>(iu) < uLimit && static_cast<uint64_t>(iv) < vLimit;
+        if constexpr (!Varying) {
+            // Two pixels whose texels are all inside: the second pixel's
+            // lanes ride in the upper half of each register.
+            const int64_t tu1 = (u + du - 32768 + 128) >> 8;
+            const int64_t tv1 = (v + dv - 32768 + 128) >> 8;
+            const int64_t iu1 = tu1 >> 8;
+            const int64_t iv1 = tv1 >> 8;
+            if (in && i + 1 < count && static_cast<uint64_t>(iu1) < uLimit &&
+                static_cast<uint64_t>(iv1) < vLimit) {
+                const __m128i m0 = inside(sm.texels + static_cast<size_t>(iv) * pitch + iu);
+                const __m128i m1 = inside(sm.texels + static_cast<size_t>(iv1) * pitch + iu1);
+                const __m128i h0 =
+                    LerpAcross(_mm_unpacklo_epi8(m0, zero), _mm_unpackhi_epi8(m0, zero),
+                               _mm_set1_epi16(static_cast<short>(tu & 255)));
+                const __m128i h1 =
+                    LerpAcross(_mm_unpacklo_epi8(m1, zero), _mm_unpackhi_epi8(m1, zero),
+                               _mm_set1_epi16(static_cast<short>(tu1 & 255)));
+                const __m128i fv =
+                    _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(tv & 255)),
+                                       _mm_set1_epi16(static_cast<short>(tv1 & 255)));
+                __m128i src16 =
+                    LerpAcross(_mm_unpacklo_epi64(h0, h1), _mm_unpackhi_epi64(h0, h1), fv);
+                if (modulated) {
+                    src16 = Div255x8(_mm_mullo_epi16(src16, k16x2));
+                }
+                u += 2 * du;
+                v += 2 * dv;
+                uint32_t *d = dst + i;
+                i += 2;
+                const __m128i out =
+                    BlendLanes<Blend>(src16, _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d)));
+                if (anyAlpha) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), out);
+                    continue;
+                }
+                if (s.Pass(static_cast<uint32_t>(_mm_extract_epi16(src16, 3)))) {
+                    d[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
+                }
+                if (s.Pass(static_cast<uint32_t>(_mm_extract_epi16(src16, 7)))) {
+                    d[1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+                }
+                continue;
+            }
+        }
         __m128i diffuse16 = k16;
         if constexpr (Varying) {
             diffuse16 = _mm_setr_epi16(s.modColor ? channel(cb) : short{255},
@@ -725,119 +858,79 @@ void SpanTexOnlyVector(const sSetup &s, uint32_t *dst, int count, const int64_t 
             cg += steps[kAttrG];
             cb += steps[kAttrB];
         }
-        const int64_t tu = (u - 32768 + 128) >> 8;
-        const int64_t tv = (v - 32768 + 128) >> 8;
-        const int64_t iu = tu >> 8;
-        const int64_t iv = tv >> 8;
-        __m128i src16;
-        if (static_cast<uint64_t>(iu) < uLimit && static_cast<uint64_t>(iv) < vLimit) {
-            const uint32_t *r0 = sm.texels + static_cast<size_t>(iv) * pitch + iu;
-            const __m128i top =
-                _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0)), orBits);
-            const __m128i bottom = _mm_or_si128(
-                _mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0 + pitch)), orBits);
-            const __m128i mixed = _mm_unpacklo_epi32(top, bottom); // t00 t01 t10 t11
-            const __m128i left = _mm_unpacklo_epi8(mixed, zero);   // t00 | t01
-            const __m128i right = _mm_unpackhi_epi8(mixed, zero);  // t10 | t11
-            const __m128i fu = _mm_set1_epi16(static_cast<short>(tu & 255));
-            const __m128i fv = _mm_set1_epi16(static_cast<short>(tv & 255));
-            const __m128i h = _mm_srli_epi16(
-                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(k256, fu)),
-                                            _mm_mullo_epi16(right, fu)),
-                              k128),
-                8);
-            const __m128i hb = _mm_unpackhi_epi64(h, h);
-            src16 = _mm_srli_epi16(
-                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(h, _mm_sub_epi16(k256, fv)),
-                                            _mm_mullo_epi16(hb, fv)),
-                              k128),
-                8);
-        } else {
-            const uint32_t c = Sample(sm, u, v);
-            src16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), zero);
-        }
+        u += du;
+        v += dv;
+        uint32_t *d = dst + i;
+        ++i;
+        const __m128i texels = in ? inside(sm.texels + static_cast<size_t>(iv) * pitch + iu)
+                                  : ClampedTexels(sm, iu, iv, orBits);
+        __m128i src16 =
+            Bilinear(texels, static_cast<uint32_t>(tu & 255), static_cast<uint32_t>(tv & 255));
         if (Varying || modulated) {
             src16 = Div255x8(_mm_mullo_epi16(src16, diffuse16));
         }
-        const uint32_t alpha = static_cast<uint32_t>(_mm_extract_epi16(src16, 3));
-        if (!s.Pass(alpha)) {
+        if (!anyAlpha && !s.Pass(static_cast<uint32_t>(_mm_extract_epi16(src16, 3)))) {
             continue;
         }
-        if constexpr (Blend == kBlendOff) {
-            dst[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(src16, src16)));
-        } else if constexpr (Blend == kBlendAlpha) {
-            if (alpha == 255) {
-                dst[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(src16, src16)));
-                continue;
-            }
-            const __m128i d16 =
-                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst[i])), zero);
-            const __m128i a16 = _mm_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3));
-            const __m128i r = Div255x8(Mix(src16, d16, a16));
-            dst[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
-        } else {
-            const __m128i packed = _mm_packus_epi16(src16, src16);
-            dst[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(
-                _mm_adds_epu8(packed, _mm_cvtsi32_si128(static_cast<int>(dst[i])))));
-        }
+        *d = static_cast<uint32_t>(
+            _mm_cvtsi128_si32(BlendLanes<Blend>(src16, _mm_cvtsi32_si128(static_cast<int>(*d)))));
     }
 }
 
 #endif
 
-void RunSpan(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs,
-             const int64_t *steps) {
-    if (count <= 0) {
-        return;
+// Untextured, one colour: the row blends with a run of that colour.
+void SpanConstant(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs,
+                  const int64_t *steps) {
+    (void)attrs;
+    (void)steps;
+    const int mode = s.blend == kBlendOff     ? RASTER_ROW_COPY
+                     : s.blend == kBlendAlpha ? RASTER_ROW_ALPHA
+                     : s.blend == kBlendAdd   ? RASTER_ROW_ADD
+                                              : RASTER_ROW_ADDALPHA;
+    uint32_t run[64];
+    for (uint32_t &c : run) {
+        c = s.constantColor;
     }
+    for (int done = 0; done < count; done += 64) {
+        rasterBlendRow(dst + done, run, std::min(64, count - done), 0, mode, s.alphaMin);
+    }
+}
+
+SpanFn PickSpan(const sSetup &s) {
     if (s.constant && s.keep == 0 && s.simpleTest && s.blend != kBlendGeneric) {
-        // Untextured, one colour: the row blends with a run of that colour.
-        const int mode = s.blend == kBlendOff     ? RASTER_ROW_COPY
-                         : s.blend == kBlendAlpha ? RASTER_ROW_ALPHA
-                         : s.blend == kBlendAdd   ? RASTER_ROW_ADD
-                                                  : RASTER_ROW_ADDALPHA;
-        uint32_t run[64];
-        for (uint32_t &c : run) {
-            c = s.constantColor;
-        }
-        for (int done = 0; done < count; done += 64) {
-            rasterBlendRow(dst + done, run, std::min(64, count - done), 0, mode, s.alphaMin);
-        }
-        return;
+        return SpanConstant;
     }
 #if defined(__SSE2__)
     if (s.texVarying && !g_portable && s.s0.linear && !s.s0.wrapU && !s.s0.wrapV && s.keep == 0) {
         switch (s.blend) {
         case kBlendOff:
-            SpanTexOnlyVector<kBlendOff, true>(s, dst, count, attrs, steps);
-            return;
+            return SpanTexOnlyVector<kBlendOff, true>;
         case kBlendAlpha:
-            SpanTexOnlyVector<kBlendAlpha, true>(s, dst, count, attrs, steps);
-            return;
+            return SpanTexOnlyVector<kBlendAlpha, true>;
         case kBlendAdd:
-            SpanTexOnlyVector<kBlendAdd, true>(s, dst, count, attrs, steps);
-            return;
+            return SpanTexOnlyVector<kBlendAdd, true>;
+        case kBlendAddAlpha:
+            return SpanTexOnlyVector<kBlendAddAlpha, true>;
         default:
             break;
         }
     }
 #endif
     if (!s.texOnly) {
-        SpanGeneric(s, dst, count, attrs, steps);
-        return;
+        return SpanGeneric;
     }
 #if defined(__SSE2__)
     if (!g_portable && s.s0.linear && !s.s0.wrapU && !s.s0.wrapV && s.keep == 0) {
         switch (s.blend) {
         case kBlendOff:
-            SpanTexOnlyVector<kBlendOff, false>(s, dst, count, attrs, steps);
-            return;
+            return SpanTexOnlyVector<kBlendOff, false>;
         case kBlendAlpha:
-            SpanTexOnlyVector<kBlendAlpha, false>(s, dst, count, attrs, steps);
-            return;
+            return SpanTexOnlyVector<kBlendAlpha, false>;
         case kBlendAdd:
-            SpanTexOnlyVector<kBlendAdd, false>(s, dst, count, attrs, steps);
-            return;
+            return SpanTexOnlyVector<kBlendAdd, false>;
+        case kBlendAddAlpha:
+            return SpanTexOnlyVector<kBlendAddAlpha, false>;
         default:
             break;
         }
@@ -845,20 +938,23 @@ void RunSpan(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs,
 #endif
     switch (s.blend) {
     case kBlendOff:
-        SpanTexOnly<kBlendOff>(s, dst, count, attrs, steps);
-        break;
+        return SpanTexOnly<kBlendOff>;
     case kBlendAlpha:
-        SpanTexOnly<kBlendAlpha>(s, dst, count, attrs, steps);
-        break;
+        return SpanTexOnly<kBlendAlpha>;
     case kBlendAdd:
-        SpanTexOnly<kBlendAdd>(s, dst, count, attrs, steps);
-        break;
+        return SpanTexOnly<kBlendAdd>;
     case kBlendAddAlpha:
-        SpanTexOnly<kBlendAddAlpha>(s, dst, count, attrs, steps);
-        break;
+        return SpanTexOnly<kBlendAddAlpha>;
     default:
-        SpanTexOnly<kBlendGeneric>(s, dst, count, attrs, steps);
-        break;
+        return SpanTexOnly<kBlendGeneric>;
+    }
+}
+
+// One span with the span code the setup picked.
+inline void RunSpan(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs,
+                    const int64_t *steps) {
+    if (count > 0) {
+        s.span(s, dst, count, attrs, steps);
     }
 }
 
@@ -913,6 +1009,12 @@ struct sPlanes {
     void At(int px, int py, int64_t *out) const {
         const double ox = px - x0;
         const double oy = py - y0;
+        if (usedCount == 2 && used[0] == kAttrU0 && used[1] == kAttrV0) {
+            // Stage-0 texture coordinates alone, the common case.
+            out[kAttrU0] = ToFixed(base[kAttrU0] + dx[kAttrU0] * ox + dy[kAttrU0] * oy);
+            out[kAttrV0] = ToFixed(base[kAttrV0] + dx[kAttrV0] * ox + dy[kAttrV0] * oy);
+            return;
+        }
         for (int i = 0; i < usedCount; ++i) {
             const int k = used[i];
             out[k] = ToFixed(base[k] + dx[k] * ox + dy[k] * oy);
@@ -921,6 +1023,15 @@ struct sPlanes {
     void FinishSteps() {
         for (int k = 0; k < kAttrCount; ++k) {
             step[k] = ToFixedStep(dx[k]);
+        }
+    }
+    // The steps of the used attributes; the others do not move.
+    void FinishUsedSteps() {
+        for (int64_t &v : step) {
+            v = 0;
+        }
+        for (int i = 0; i < usedCount; ++i) {
+            step[used[i]] = ToFixedStep(dx[used[i]]);
         }
     }
 };
@@ -996,50 +1107,83 @@ void rasterTriangle(const sRasterState &st, const sRasterVertex &va, const sRast
         const double det = ex1 * ey2 - ex2 * ey1;
         planes.x0 = fx0;
         planes.y0 = fy0;
-        for (int k = 0; k < kAttrCount; ++k) {
+        planes.Use(s);
+        // Only the planes the spans read; each one as it always was.
+        for (int i = 0; i < planes.usedCount; ++i) {
+            const int k = planes.used[i];
             const double d1 = attr[1][k] - attr[0][k];
             const double d2 = attr[2][k] - attr[0][k];
             planes.base[k] = attr[0][k];
             planes.dx[k] = (d1 * ey2 - d2 * ey1) / det;
             planes.dy[k] = (d2 * ex1 - d1 * ex2) / det;
         }
-        planes.FinishSteps();
-        planes.Use(s);
+        planes.FinishUsedSteps();
     }
 
     // Edge a->b: E(p) = (bx - ax)(py - ay) - (by - ay)(px - ax) > 0 inside;
-    // pixels on a top or left edge are inside too.
-    struct sEdge {
-        int64_t ax, ay, dx, dy;
-        int64_t threshold; // E >= threshold
-    } edges[3];
-    for (int i = 0; i < 3; ++i) {
+    // pixels on a top or left edge are inside too. On row py the pixels
+    // px with E >= threshold are those with -dy * kSub * px >= -m, where
+    // m = dx * (py * kSub - ay) + dy * ax - threshold: a left bound
+    // -floor(m / k) for k = -dy * kSub > 0, a right bound floor(m / -k)
+    // for k < 0, and all or nothing (m >= 0) for k = 0. m grows by
+    // dx * kSub a row, so floor(m / |k|) is carried from row to row as a
+    // quotient and remainder, exactly, without a division per row.
+    // Per edge: kind (0 left bound, 1 right bound, 2 horizontal), q =
+    // floor(m / d) (m itself when horizontal), r = m - q x d in 0..d-1,
+    // and the row steps qs, rs of q and r.
+    struct sEdgeWalk {
+        int kind;
+        int64_t q, r, d, qs, rs;
+    };
+    auto walk = [&](int i) {
         const int j = (i + 1) % 3;
-        sEdge &e = edges[i];
-        e.ax = x[i];
-        e.ay = y[i];
-        e.dx = x[j] - x[i];
-        e.dy = y[j] - y[i];
-        const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
-        e.threshold = topLeft ? 0 : 1;
-    }
+        const int64_t dx = x[j] - x[i];
+        const int64_t dy = y[j] - y[i];
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        const int64_t threshold = topLeft ? 0 : 1;
+        const int64_t m = dx * (rowFirst * kSub - y[i]) + dy * x[i] - threshold;
+        const int64_t k = -dy * kSub;
+        const int64_t step = dx * kSub;
+        if (k == 0) {
+            return sEdgeWalk{2, m, 0, 1, step, 0};
+        }
+        sEdgeWalk e;
+        e.kind = k > 0 ? 0 : 1;
+        e.d = k > 0 ? k : -k;
+        e.q = FloorDiv(m, e.d);
+        e.r = m - e.q * e.d;
+        e.qs = FloorDiv(step, e.d);
+        e.rs = step - e.qs * e.d;
+        return e;
+    };
+    // Bounds of the row from one edge, then the edge moved to the next row.
+    auto bound = [](sEdgeWalk &e, int64_t *left, int64_t *right, bool *empty) {
+        if (e.kind == 0) {
+            *left = std::max(*left, -e.q);
+        } else if (e.kind == 1) {
+            *right = std::min(*right, e.q);
+        } else {
+            *empty = *empty || e.q < 0;
+        }
+        const int64_t next = e.r + e.rs;
+        const int64_t carry = next >= e.d ? 1 : 0;
+        e.r = next - (carry ? e.d : 0);
+        e.q += e.qs + carry;
+    };
+    sEdgeWalk e0 = walk(0);
+    sEdgeWalk e1 = walk(1);
+    sEdgeWalk e2 = walk(2);
 
     int64_t attrs[kAttrCount] = {};
     for (int64_t py = rowFirst; py <= rowLast; ++py) {
-        const int64_t pyFixed = py * kSub;
         int64_t left = colFirst;
         int64_t right = colLast;
-        for (const sEdge &e : edges) {
-            // E(px) = -dy * kSub * px + (dx * (pyFixed - ay) + dy * ax)
-            const int64_t c = e.dx * (pyFixed - e.ay) + e.dy * e.ax;
-            const int64_t k = -e.dy * kSub;
-            if (k > 0) {
-                left = std::max(left, CeilDiv(e.threshold - c, k));
-            } else if (k < 0) {
-                right = std::min(right, FloorDiv(c - e.threshold, -k));
-            } else if (c < e.threshold) {
-                left = right + 1;
-            }
+        bool empty = false;
+        bound(e0, &left, &right, &empty);
+        bound(e1, &left, &right, &empty);
+        bound(e2, &left, &right, &empty);
+        if (empty) {
+            continue;
         }
         if (left > right) {
             continue;

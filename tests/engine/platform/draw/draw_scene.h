@@ -5,6 +5,7 @@
 // draws quads, triangles and lines in logical coordinates through a vertex
 // buffer of two-texture vertices, the way the engine's draw batch does.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -271,6 +272,27 @@ inline std::vector<uint32_t> Picture(int w, int h, bool withAlpha = true) {
         }
     }
     return p;
+}
+
+// A rotation about (cx, cy) by the angle whose cosine and sine are given.
+// Reference scenes pass exact constants, not libm results, so that their
+// input is the same on every machine.
+inline sDrawMatrix RotationCS(float c, float s, float cx, float cy) {
+    sDrawMatrix m{};
+    m.m[0][0] = c;
+    m.m[0][1] = s;
+    m.m[1][0] = -s;
+    m.m[1][1] = c;
+    m.m[2][2] = 1.0f;
+    m.m[3][0] = cx - c * cx + s * cy;
+    m.m[3][1] = cy - s * cx - c * cy;
+    m.m[3][3] = 1.0f;
+    return m;
+}
+
+inline sDrawMatrix Rotation(float degrees, float cx, float cy) {
+    const double r = degrees * 3.14159265358979323846 / 180.0;
+    return RotationCS(static_cast<float>(std::cos(r)), static_cast<float>(std::sin(r)), cx, cy);
 }
 
 } // namespace drawtest

@@ -61,27 +61,6 @@ void ExpectReference(const cScene &scene, const char *name) {
     EXPECT_EQ(differing, 0) << name << ": first difference at (" << firstX << ", " << firstY << ")";
 }
 
-// A rotation about (cx, cy) by the angle whose cosine and sine are given.
-// Reference scenes pass exact constants, not libm results, so that their
-// input is the same on every machine.
-sDrawMatrix RotationCS(float c, float s, float cx, float cy) {
-    sDrawMatrix m{};
-    m.m[0][0] = c;
-    m.m[0][1] = s;
-    m.m[1][0] = -s;
-    m.m[1][1] = c;
-    m.m[2][2] = 1.0f;
-    m.m[3][0] = cx - c * cx + s * cy;
-    m.m[3][1] = cy - s * cx - c * cy;
-    m.m[3][3] = 1.0f;
-    return m;
-}
-
-sDrawMatrix Rotation(float degrees, float cx, float cy) {
-    const double r = degrees * 3.14159265358979323846 / 180.0;
-    return RotationCS(static_cast<float>(std::cos(r)), static_cast<float>(std::sin(r)), cx, cy);
-}
-
 } // namespace
 
 // Untextured fills, Gouraud colour, polygons as strips, lists and fans.
