@@ -1,0 +1,114 @@
+// The hint window as the player sees it: a building's name, its state, what
+// its operation costs and yields, drawn on the headless device.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/data/ini_file.h"
+#include "engine/platform/draw/png_file.h"
+#include "game/level/resources.h"
+#include "game/level/subject_object.h"
+#include "game/ui/overlays/hint_window.h"
+#include "tests/engine/ui/ui_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class cHintOwner : public Map::cSubjectObject {
+public:
+    bool GetOperationOffer(sResourceAmounts *gain, sResourceAmounts *cost) override {
+        *gain = offerGain;
+        *cost = offerCost;
+        return true;
+    }
+    const char *GetStateHint() override { return "#OBJECT_HINT_BROKEN"; }
+    const char *GetHint() override { return nullptr; }
+    sResourceAmounts offerGain;
+    sResourceAmounts offerCost;
+};
+
+class HintWindowDrawTest : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        namespace fs = std::filesystem;
+        fs::create_directories("data/hint");
+        fs::create_directories("data/fonts");
+        fs::create_directories("data/interface");
+        for (const char *file :
+             {"data/hint/hint.ini", "data/hint/hintResources.ini", "data/translation.ini"}) {
+            std::string bytes;
+            ASSERT_TRUE(
+                qvtest::ReadFile(qvtest::SourcePath(std::string("content/") + file), &bytes));
+            ASSERT_TRUE(qvtest::WriteFile(file, bytes));
+        }
+        // The block font of the widget tests stands in for the game's font.
+        fs::copy_file("font.png", "data/fonts/small14.png", fs::copy_options::overwrite_existing);
+        fs::copy_file("font.fh", "data/fonts/small14.fh", fs::copy_options::overwrite_existing);
+        const uint32_t fill = 0xFF6A4A2Au;
+        const uint32_t rim = 0xFFE8D8A0u;
+        for (const char *piece : {"left", "up", "corner"}) {
+            uitest::WriteSprite(std::string("data/interface/frame_") + piece + ".png", 8, 8,
+                                uitest::Framed(8, 8, rim, rim));
+        }
+        uitest::WriteSprite("data/interface/frame_center.png", 8, 8,
+                            uitest::Framed(8, 8, fill, fill));
+        iniUnloadAll();
+    }
+
+    ::testing::AssertionResult MatchesOverlayReference(const char *name) const {
+        const std::vector<uint32_t> &frame = backend->LastFrame();
+        const int width = backend->LastFrameWidth();
+        const int height = backend->LastFrameHeight();
+        const std::string path =
+            qvtest::SourcePath(std::string("tests/game/ui/overlays/ref/") + name);
+        const char *update = std::getenv("QV_UPDATE_REFERENCES");
+        if (update != nullptr && std::strcmp(update, "1") == 0) {
+            return drawWritePng(path.c_str(), frame.data(), width, height, width)
+                       ? ::testing::AssertionSuccess()
+                       : ::testing::AssertionFailure() << "cannot write " << path;
+        }
+        std::vector<uint32_t> ref;
+        int rw = 0;
+        int rh = 0;
+        std::string error;
+        if (!drawReadPng(path.c_str(), &ref, &rw, &rh, &error)) {
+            return ::testing::AssertionFailure() << path << ": " << error;
+        }
+        if (rw != width || rh != height) {
+            return ::testing::AssertionFailure() << "reference size " << rw << "x" << rh;
+        }
+        for (size_t i = 0; i < ref.size(); ++i) {
+            if ((frame[i] & 0xFFFFFF) != (ref[i] & 0xFFFFFF)) {
+                return ::testing::AssertionFailure()
+                       << "first difference at " << i % size_t(width) << "," << i / size_t(width);
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(HintWindowDrawTest, BuildingHintWithCostsAndYields) {
+    Icon::cHintInfo window;
+    window.Load(Icon::kHintIni, "Main");
+    const sResourceKinds &kinds = GetResourceKinds();
+    cHintOwner owner;
+    owner.displayName.SetUtf8("Saw mill");
+    owner.offerCost[FindResourceKind(&kinds, "Wood")] = 2;
+    owner.offerCost[FindResourceKind(&kinds, "Water")] = 12;
+    owner.offerGain[FindResourceKind(&kinds, "Stone")] = 4;
+    window.FillForOwner(owner, sPoint{95, 40}, sPoint{100, 60}, 255);
+    window.Draw(); // lays out once: the height the icon takes
+    const int height = window.ys;
+    EXPECT_GT(height, 40);
+    DrawFrame(&window);
+    EXPECT_EQ(window.ys, height);
+    EXPECT_TRUE(MatchesOverlayReference("hint_window.png"));
+}
+
+} // namespace
