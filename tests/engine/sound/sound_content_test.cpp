@@ -102,7 +102,7 @@ TEST_F(SoundContentTest, EveryScriptSoundOpensAndTheMusicStreams) {
             EXPECT_EQ(s->GetFile(), nullptr) << s->name.c_str(); // short effects load whole
         }
     }
-    EXPECT_EQ(tracks, 18); // music1 .. music16, menu, OnGameWin
+    EXPECT_EQ(tracks, 19); // music1 .. music16, menu, OnGameWin, OnLevelDone
     EXPECT_GT(sounds, 40);
     for (const char *name : {"TaskCompleted", "BuildingFire", "StatisticsCount", "rain"})
         EXPECT_FALSE(Named(name).empty()) << name;
