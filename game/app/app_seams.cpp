@@ -6,6 +6,7 @@
 #include "engine/util/strings.h"
 #include "game/app/app_flow.h"
 #include "game/app/level_flow.h"
+#include "game/level/level_setup.h"
 
 namespace {
 
@@ -88,34 +89,10 @@ UIWnd *DefaultLevelLoading(Task::cLevelTaskContainer *, int, int) {
 }
 
 void Nothing() {}
-void NothingInt(int) {}
 bool No() {
     return false;
 }
 void NothingPoint(int, int) {}
-Task::cLevelTaskContainer *NoRules(int) {
-    return nullptr;
-}
-void NoSetup(int, int, cPlayerProfile *) {}
-void NoCounters(sAchievementCounters *) {}
-UIWnd *NoView() {
-    return nullptr;
-}
-
-// "data/maps/" or, above level 99, "dataTest/maps/", the number, the suffix.
-const char *LevelFile(char *buffer, int size, int level, const char *suffix) {
-    strFormat(buffer, size_t(size), "%s%d%s", level > 99 ? "dataTest/maps/" : "data/maps/", level,
-              suffix);
-    return buffer;
-}
-const char *DefaultMapPath(int level, bool binary) {
-    static char buffer[256];
-    return LevelFile(buffer, sizeof(buffer), level, binary ? "/map.bin" : "/map.ini");
-}
-const char *DefaultTestIniPath(int level) {
-    static char buffer[256];
-    return LevelFile(buffer, sizeof(buffer), level, "/test.ini");
-}
 
 sAppSeams Defaults() {
     sAppSeams s;
@@ -134,17 +111,17 @@ sAppSeams Defaults() {
     s.drawGameCursor = Nothing;
     s.setGameCursorPos = NothingPoint;
     s.clearInterfaceTasks = Nothing;
-    s.setupGame = NothingInt;
-    s.releaseGameData = Nothing;
-    s.loadLevelRules = NoRules;
-    s.setupLevel = NoSetup;
-    s.startLevel = NothingPoint;
-    s.giveAchievementCounters = NoCounters;
-    s.releaseLevel = NothingInt;
-    s.getLevelView = NoView;
-    s.levelViewOnLeaveLevel = Nothing;
-    s.getLevelMapPath = DefaultMapPath;
-    s.getLevelTestIniPath = DefaultTestIniPath;
+    s.setupGame = SetupGame;
+    s.releaseGameData = ReleaseGameData;
+    s.loadLevelRules = LoadLevelRules;
+    s.setupLevel = SetupLevel;
+    s.startLevel = StartLevel;
+    s.giveAchievementCounters = GiveAchievementCounters;
+    s.releaseLevel = ReleaseLevel;
+    s.getLevelView = GetLevelViewWindow;
+    s.levelViewOnLeaveLevel = LevelViewOnLeaveLevel;
+    s.getLevelMapPath = GetLevelMapPath;
+    s.getLevelTestIniPath = GetLevelTestIniPath;
     return s;
 }
 

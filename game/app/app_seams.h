@@ -18,7 +18,9 @@ class cLevelTaskContainer;
 // an empty logo list does), and the application and level loading screens
 // run their stages one per update step and then hand over; every other screen
 // is an empty window. Each default screen reports a missing layout file once
-// in the error log. The other defaults do nothing (null or false results).
+// in the error log. The level-model entries default to the level model
+// itself (game/level/level_setup.h); the cursor and interface defaults do
+// nothing (null or false results).
 struct sAppSeams {
     // ---- screens ----
     UIWnd *(*createLogo)() = nullptr;

@@ -25,6 +25,7 @@
 #include "engine/util/math.h"
 #include "game/app/app_flow.h"
 #include "game/app/app_seams.h"
+#include "game/app/game_parts.h"
 #include "game/app/game_sound.h"
 #include "game/app/level_flow.h"
 #include "game/core/game_clock.h"
@@ -310,6 +311,7 @@ int RunWaystone(int argc, const char *const *argv) {
         Random::SetFixedSeed(static_cast<int>(seed));
         mathMTInit(seed);
     }
+    InstallGameParts();
     return sysRunProgram(argc, argv);
 }
 

@@ -4,11 +4,31 @@
 
 namespace Map {
 
-void LoadEffectPrototypes() {}
+namespace {
+sEffectCalls g_effects;
 
-void ReleaseEffectPrototypes() {}
+void Call(void (*call)()) {
+    if (call != nullptr) {
+        call();
+    }
+}
+} // namespace
 
-void ReleaseSharedLevelEffects() {}
+void SetEffectCalls(const sEffectCalls &calls) {
+    g_effects = calls;
+}
+
+void LoadEffectPrototypes() {
+    Call(g_effects.load);
+}
+
+void ReleaseEffectPrototypes() {
+    Call(g_effects.release);
+}
+
+void ReleaseSharedLevelEffects() {
+    Call(g_effects.releaseShared);
+}
 
 namespace {
 tStartTotemFireFn g_startTotemFire = nullptr;

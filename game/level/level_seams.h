@@ -47,6 +47,15 @@ void ReleaseEffectPrototypes();
 // registry is released.
 void ReleaseSharedLevelEffects();
 
+// The effects install the three calls above; until then (and for a null
+// call) each does nothing.
+struct sEffectCalls {
+    void (*load)() = nullptr;
+    void (*release)() = nullptr;
+    void (*releaseShared)() = nullptr;
+};
+void SetEffectCalls(const sEffectCalls &calls);
+
 // The shared totem walking fire: its start, and whether every registered
 // totem burns. The effects install them; until then nothing starts and an
 // empty set of totems counts as burning.

@@ -244,7 +244,8 @@ void cMap::FreeLevel() {
     if (cObjectFactory *factory = GetObjectFactory()) {
         factory->SetAllocator(nullptr);
     }
-    m_file.Clear();
+    // The map file stays: the level flow opens the next level's map before
+    // its first stage creates the level (the last stage clears it).
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "game/objects/buildings/building.h"
 
+#include <string>
+
 #include <initializer_list>
 
 #include "engine/data/ini_file.h"
@@ -245,29 +247,32 @@ void cBuilding::LoadAnimScripts(bool reload) {
         workScript.Clear();
         joyScript.Clear();
     }
-    const char *file = ScriptFile();
-    if (file[0] == 0) {
+    const std::string file = ScriptFile();
+    if (file.empty()) {
         return;
     }
-    fireScript.LoadState(file, "Fire");
-    fireScript.LoadState(file, "FireDying");
-    idleScript.LoadState(file, "Idle");
-    workScript.LoadState(file, "WorkerOperation");
-    joyScript.LoadState(file, "WorkerJoy");
+    fireScript.LoadState(file.c_str(), "Fire");
+    fireScript.LoadState(file.c_str(), "FireDying");
+    idleScript.LoadState(file.c_str(), "Idle");
+    workScript.LoadState(file.c_str(), "WorkerOperation");
+    joyScript.LoadState(file.c_str(), "WorkerJoy");
 }
 
-const char *cBuilding::ScriptFile() const {
+std::string cBuilding::ScriptFile() const {
     gFixedStr<32> key;
     BuildingScriptKey(WorkersSkin(), key);
+    // A copy: the ini reader hands out a few rotating buffers, and loading the
+    // script's states reads many more strings before the name is used up.
     const char *file = iniGetString(kBuildingsIni, subType.c_str(), key.c_str(), "");
     return file != nullptr ? file : "";
 }
 
 void cBuilding::LoadSoundScript() {
     LoadAnimScripts(false);
-    const char *file = iniGetString(kBuildingsIni, subType.c_str(), "soundScript", "");
-    if (file != nullptr && file[0] != 0) {
-        LoadObjectSoundScript(subType.c_str(), soundScript, file);
+    const char *name = iniGetString(kBuildingsIni, subType.c_str(), "soundScript", "");
+    const std::string file = name != nullptr ? name : "";
+    if (!file.empty()) {
+        LoadObjectSoundScript(subType.c_str(), soundScript, file.c_str());
     }
 }
 

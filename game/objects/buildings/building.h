@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "game/core/anim_script.h"
@@ -209,7 +211,7 @@ protected:
     void ReadBuildingIni(sFilePath file, const char *section);
     void LoadSoundScript();
     // The script file of the current workers' skin ("" when none).
-    const char *ScriptFile() const;
+    std::string ScriptFile() const;
     // Sound channel c for d ms, then this building takes the sound focus.
     void PlayChannel(int channel, int durationMs);
     void ReplaceEffect(int slot);

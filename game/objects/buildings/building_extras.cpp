@@ -219,12 +219,13 @@ cBuildingForMenuMap::cBuildingForMenuMap() {
 void cBuildingForMenuMap::LoadScripts() {
     gFixedStr<32> key;
     BuildingScriptKey(episode, key);
-    const char *file = iniGetString(kBuildingsIni, subType.c_str(), key.c_str(), "");
-    if (file == nullptr || file[0] == 0) {
+    const char *name = iniGetString(kBuildingsIni, subType.c_str(), key.c_str(), "");
+    const std::string file = name != nullptr ? name : "";
+    if (file.empty()) {
         return;
     }
-    idleScript.LoadState(file, "Idle");
-    operationScript.LoadState(file, "WorkerOperation");
+    idleScript.LoadState(file.c_str(), "Idle");
+    operationScript.LoadState(file.c_str(), "WorkerOperation");
 }
 
 bool cBuildingForMenuMap::ReadBin(cBinaryStream &s) {
@@ -308,12 +309,12 @@ void cBoatStation::LoadAnimScripts(bool reload) {
     if (reload) {
         stationScript.Clear();
     }
-    const char *file = ScriptFile();
-    if (file[0] == 0) {
+    const std::string file = ScriptFile();
+    if (file.empty()) {
         return;
     }
     for (const char *state : {"Idle2", "Idle3", "Idle4", "Idle5", "Idle6", "Idle7"}) {
-        stationScript.LoadState(file, state);
+        stationScript.LoadState(file.c_str(), state);
     }
 }
 

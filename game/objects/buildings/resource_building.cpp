@@ -317,10 +317,10 @@ void cResourceBuilding::LoadAnimScripts(bool reload) {
     if (reload) {
         waitScript.Clear();
     }
-    const char *file = ScriptFile();
-    if (file[0] != 0) {
-        waitScript.LoadState(file, "WorkerWait1");
-        waitScript.LoadState(file, "WorkerWait2");
+    const std::string file = ScriptFile();
+    if (!file.empty()) {
+        waitScript.LoadState(file.c_str(), "WorkerWait1");
+        waitScript.LoadState(file.c_str(), "WorkerWait2");
     }
 }
 

@@ -16,6 +16,9 @@
 #include "game/core/random_streams.h"
 #include "game/core/test_switches.h"
 #include "game/core/widgets/game_root.h"
+#include "game/level/level_parts.h"
+#include "game/level/level_seams.h"
+#include "game/level/level_view.h"
 #include "tests/support/test_support.h"
 
 namespace apptest {
@@ -170,6 +173,10 @@ void ResetGameState() {
     ResetLevelFlow();
     ReleaseAppFlow();
     SetAppSeams(sAppSeams());
+    // The parts the program joins at start go back to the level's own.
+    Game::SetLevelHooks(Game::DefaultLevelHooks());
+    Game::SetViewHooks(Game::sViewHooks());
+    Map::SetEffectCalls(Map::sEffectCalls());
     ClearTestSwitches();
     Core::cAnimationManager::Instance().Clear();
     cPlayerList::Instance().Clear();

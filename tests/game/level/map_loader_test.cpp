@@ -144,6 +144,21 @@ TEST_F(LoaderTest, ObjectsLoadOnePerStepThenLinkAndCount) {
               r->FindByType("objectHintMarker", "icon"));
 }
 
+// The level flow's order: the map is opened before the first stage creates
+// the level, and creating it frees the level before (here a first one).
+TEST_F(LoaderTest, TheMapOpenedBeforeTheLevelIsCreatedIsStillRead) {
+    const std::string bytes = MapBytes({{"totem", "", "Totem1", 500, 300, false, nullptr}}, 1);
+    map.CreateLevel();
+    map.OpenMapMemory(bytes.data(), int(bytes.size()));
+    ASSERT_EQ(map.BeginLoad("map.bin", true), 4);
+    map.CreateLevel();
+    for (int k = 0; k < 4; ++k) {
+        map.LoadStep(k, true, "map.bin");
+    }
+    ASSERT_NE(map.GetRegistry()->FindByName("Totem1"), nullptr);
+    EXPECT_EQ(map.GetFogLayers().totemCount, 1);
+}
+
 TEST_F(LoaderTest, BrokenMapsLoadNoObjectsAndKeepTheTail) {
     const std::string one = MapBytes({{"simple", "", "A", 0, 0, false, nullptr}}, 1);
     struct sCase {
