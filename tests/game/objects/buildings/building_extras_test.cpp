@@ -111,6 +111,29 @@ TEST_F(ExtrasTest, MenuBuildingWorksWithTheMenuFigure) {
     EXPECT_FALSE(hut->IsWorking()) << "back to idle after the work";
 }
 
+TEST_F(ExtrasTest, EveryStateOfAScriptWithLayersLoads) {
+    // Each state reads several strings (its layers, their animations, its
+    // sounds): the script's file name must outlast all of them.
+    std::string script;
+    for (const char *state : {"Fire", "FireDying", "Idle", "WorkerOperation", "WorkerJoy", "Idle2",
+                              "Idle3", "Idle4", "Idle5", "Idle6", "Idle7"}) {
+        script += std::string("[") + state + "]\nperiod=100\n1=glow\n2=spark\n";
+    }
+    script += "[glow]\nanim=none\n[spark]\nanim=none\n";
+    leveltest::WriteIni("layered.ini", script.c_str());
+    leveltest::WriteIni(Map::kBuildingsIni, "[boatStation]\nanimScript=layered.ini\n");
+    auto *station = static_cast<Map::cBoatStation *>(factory->Create("building", "boatStation"));
+    leveltest::WriteIni("map.ini", "[St]\ntype=building\nsubType=boatStation\n");
+    ASSERT_TRUE(station->ReadIni("map.ini", "St"));
+    station->LoadAnimScripts(true);
+    EXPECT_EQ(station->fireScript.states.Count(), 2);
+    EXPECT_EQ(station->idleScript.states.Count(), 1);
+    EXPECT_EQ(station->workScript.states.Count(), 1);
+    EXPECT_EQ(station->joyScript.states.Count(), 1);
+    EXPECT_EQ(station->stationScript.states.Count(), 6);
+    delete station;
+}
+
 TEST_F(ExtrasTest, StationLoopsItsIdleSequence) {
     leveltest::WriteIni("station.ini", kStationScript);
     leveltest::WriteIni(Map::kBuildingsIni, "[boatStation]\nanimScript=station.ini\n");
