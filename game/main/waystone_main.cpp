@@ -1,8 +1,8 @@
 // The waystone program: the game's hooks on the engine's frame, with the
 // real window's back end available beside the headless one. The screens and
 // windows that live above the application (menus, the book and the comics,
-// the in-level interface and the overlays of a level) put themselves into its tables before it
-// starts.
+// the in-level interface, the overlays of a level) put themselves into its
+// tables before it starts.
 
 #include "engine/platform/sdl2/sdl2_backend.h"
 #include "game/app/game_hooks.h"
@@ -16,6 +16,6 @@ int main(int argc, char **argv) {
     InstallMenuScreens();
     InstallStoryWindows();
     InstallOverlays();
-    InstallLevelInterface();
+    Interface::InstallLevelInterface();
     return RunWaystone(argc, argv);
 }
