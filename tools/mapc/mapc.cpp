@@ -37,6 +37,7 @@
 #include "game/core/animation_manager.h"
 #include "game/level/map_compiler.h"
 #include "game/objects/buildings/building_classes.h"
+#include "game/objects/worldmap/worldmap_objects.h"
 
 namespace {
 
@@ -146,6 +147,7 @@ int main(int argc, char **argv) {
     calls.loadSprite = NoSprite;
     animSetEngineCalls(calls);
     Map::RegisterBuildingClasses();
+    Map::RegisterWorldMapClasses();
 
     std::vector<const char *> args;
     const char *anims = "data/animations.bin";
