@@ -4,7 +4,8 @@
 
 namespace Game {
 struct sLevelHooks;
-}
+struct sViewHooks;
+} // namespace Game
 namespace Icon {
 class cHintInfo;
 }
@@ -31,3 +32,11 @@ void FillOverlayHooks(Game::sLevelHooks &hooks);
 // level view passes every mouse move on.
 void SetOverlayMousePoint(sPoint point);
 sPoint GetOverlayMousePoint();
+
+// The end of a level: the statistics window (game/ui/overlays/
+// statistics_window.h, CreateStatisticsWindow) is the interface's child
+// "Statistics", registered with SetStatisticsWindow. These hooks fill it with
+// the results and answer whether it is shown; the hooks held before are
+// called after (the interface's own show) or asked while no window is
+// registered.
+void FillStatisticsHooks(Game::sViewHooks &hooks);

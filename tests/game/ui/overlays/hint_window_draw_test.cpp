@@ -3,18 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/data/ini_file.h"
-#include "engine/platform/draw/png_file.h"
 #include "game/level/resources.h"
 #include "game/level/subject_object.h"
 #include "game/ui/overlays/hint_window.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/game/ui/overlays/overlay_reference.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -62,34 +60,8 @@ protected:
     }
 
     ::testing::AssertionResult MatchesOverlayReference(const char *name) const {
-        const std::vector<uint32_t> &frame = backend->LastFrame();
-        const int width = backend->LastFrameWidth();
-        const int height = backend->LastFrameHeight();
-        const std::string path =
-            qvtest::SourcePath(std::string("tests/game/ui/overlays/ref/") + name);
-        const char *update = std::getenv("QV_UPDATE_REFERENCES");
-        if (update != nullptr && std::strcmp(update, "1") == 0) {
-            return drawWritePng(path.c_str(), frame.data(), width, height, width)
-                       ? ::testing::AssertionSuccess()
-                       : ::testing::AssertionFailure() << "cannot write " << path;
-        }
-        std::vector<uint32_t> ref;
-        int rw = 0;
-        int rh = 0;
-        std::string error;
-        if (!drawReadPng(path.c_str(), &ref, &rw, &rh, &error)) {
-            return ::testing::AssertionFailure() << path << ": " << error;
-        }
-        if (rw != width || rh != height) {
-            return ::testing::AssertionFailure() << "reference size " << rw << "x" << rh;
-        }
-        for (size_t i = 0; i < ref.size(); ++i) {
-            if ((frame[i] & 0xFFFFFF) != (ref[i] & 0xFFFFFF)) {
-                return ::testing::AssertionFailure()
-                       << "first difference at " << i % size_t(width) << "," << i / size_t(width);
-            }
-        }
-        return ::testing::AssertionSuccess();
+        return overlaytest::MatchesOverlayImage(backend->LastFrame(), backend->LastFrameWidth(),
+                                                backend->LastFrameHeight(), name);
     }
 };
 
