@@ -22,6 +22,9 @@
 #include "game/ui/interface/resource_panel.h"
 #include "game/ui/interface/task_panel.h"
 #include "game/ui/interface/time_panel.h"
+#include "game/ui/overlays/game_menu.h"
+#include "game/ui/overlays/overlays.h"
+#include "game/ui/overlays/statistics_window.h"
 #include "game/ui/story/achievement_pads.h"
 #include "game/ui/story/artefact_panels.h"
 #include "game/ui/story/quest_windows.h"
@@ -40,25 +43,6 @@ sAnimInstance gEmptyCursor; // kinds outside 0..4
 
 bool SameName(const UIWnd *w, const char *name) {
     return strCmpNoCase(w->name, name) == 0;
-}
-
-// A named window that stands in for a panel whose own code comes later:
-// it loads its layout when the file exists and takes no part otherwise.
-UIWnd *AddPlaceholder(UIWnd *root, const char *name, const char *file, bool hidden) {
-    auto *w = new (std::nothrow) UIWnd();
-    if (w == nullptr) {
-        return nullptr;
-    }
-    if (file != nullptr && fileExists(file) != 0) {
-        w->Load(file, "Main");
-    }
-    strCopyN(w->name, name, kUINameSize);
-    w->SetHidden(hidden);
-    if (root->AddChild(w) == nullptr) {
-        delete w;
-        return nullptr;
-    }
-    return w;
 }
 
 void SetDefaultName(UIWnd *w, const char *name) {
@@ -93,7 +77,16 @@ template <class T> bool UIInterface::AddPanel(T *panel, const char *panelName) {
 
 void UIInterface::Load(sFilePath iniFile, const char *sectionName) {
     UIWnd::Load(iniFile, sectionName);
-    AddPlaceholder(this, "Statistics", nullptr, true);
+    // The statistics window of the level's end, registered for the view's
+    // statistics hooks.
+    if (Interface::UILevelStatistics *stats = Interface::CreateStatisticsWindow()) {
+        strCopyN(stats->name, "Statistics", kUINameSize);
+        if (UIWnd::AddChild(stats) != nullptr) {
+            Interface::SetStatisticsWindow(stats);
+        } else {
+            delete stats;
+        }
+    }
     // The level-won letters; their font is the one of [YouWin].
     if (auto *levelUp = new (std::nothrow) UIFlyingMessage()) {
         if (UIWnd::AddChild(levelUp) != nullptr) {
@@ -106,7 +99,13 @@ void UIInterface::Load(sFilePath iniFile, const char *sectionName) {
             delete levelUp;
         }
     }
-    AddPlaceholder(this, "GameMenu", "data/menu/gameMenu.ini", true);
+    if (Menu::UIGameMenu *menu = Menu::CreateGameMenu()) {
+        strCopyN(menu->name, "GameMenu", kUINameSize);
+        menu->SetHidden(true);
+        if (UIWnd::AddChild(menu) == nullptr) {
+            delete menu;
+        }
+    }
     if (auto *build = new (std::nothrow) UIBuildBuildingWnd()) {
         build->Load("data/interface/buildBuilding.ini", "Main");
         build->SetHidden(true);
@@ -679,6 +678,8 @@ void InstallLevelInterface() {
     view.showMessageAgain = ShowMessageAgain;
     view.setCursorKind = SetCursorKind;
     view.getCursorPos = GetGameCursorPos;
+    // The statistics window fills itself, then the interface shows it.
+    FillStatisticsHooks(view);
     Game::SetViewHooks(view);
 
     SetProfileCursorHandler(SetGameCursorSwitch);
