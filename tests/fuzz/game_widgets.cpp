@@ -18,21 +18,13 @@
 #include "game/core/widgets/core_layouts.h"
 #include "game/core/widgets/core_widgets.h"
 #include "game/core/widgets/widget_factory.h"
+#include "tests/fuzz/section_names.h"
 
 namespace {
 
 const char *const kTypes[] = {
     "box",   "hint",  "colorText",      "typingText",    "fade", "floatButton",  "wndMouse",
     "frame", "table", "iconWithNumber", "rollingSprite", "anim", "arrowsMarker", "rotatingGlow"};
-
-std::vector<std::string> SectionNames(const char *file) {
-    std::vector<char> buffer(4096);
-    iniGetSectionNames(file, buffer.data(), static_cast<int>(buffer.size()));
-    std::vector<std::string> names;
-    for (const char *at = buffer.data(); *at != 0 && names.size() < 3; at += std::strlen(at) + 1)
-        names.emplace_back(at);
-    return names;
-}
 
 void Drive(UIWnd &root, int at) {
     UIWndGuard guard(&root);
@@ -63,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     const char *file = "fuzz_game_layout.ini";
     iniLoadFromMemory(file, data, static_cast<int>(size));
-    const std::vector<std::string> sections = SectionNames(file);
+    const std::vector<std::string> sections = FirstSectionNames(file, 3);
     const int at = uiPackPoint(size > 0 ? data[0] : 0, size > 1 ? data[1] : 0);
     {
         Core::UIMenuWithFade root;

@@ -13,20 +13,12 @@
 #include "engine/data/ini_file.h"
 #include "engine/platform/sys_codes.h"
 #include "engine/ui/ui_switches.h"
+#include "tests/fuzz/section_names.h"
 
 namespace {
 
 const char *const kTypes[] = {"sprite",   "ieButton",  "text",         "switch",
                               "progress", "progress2", "switchselect", "ieEdit"};
-
-std::vector<std::string> SectionNames(const char *file) {
-    std::vector<char> buffer(4096);
-    iniGetSectionNames(file, buffer.data(), static_cast<int>(buffer.size()));
-    std::vector<std::string> names;
-    for (const char *at = buffer.data(); *at != 0 && names.size() < 3; at += std::strlen(at) + 1)
-        names.emplace_back(at);
-    return names;
-}
 
 } // namespace
 
@@ -36,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     const char *file = "fuzz_layout.ini";
     iniLoadFromMemory(file, data, static_cast<int>(size));
-    const std::vector<std::string> sections = SectionNames(file);
+    const std::vector<std::string> sections = FirstSectionNames(file, 3);
     {
         UIWnd root;
         for (const std::string &section : sections) {

@@ -19,6 +19,7 @@
 #include "game/level/level_parts.h"
 #include "game/level/level_seams.h"
 #include "game/level/level_view.h"
+#include "tests/support/screen_test.h"
 #include "tests/support/test_support.h"
 
 namespace apptest {
@@ -190,8 +191,7 @@ void AppTest::SetUp() {
     ResetGameState();
     g_calls.clear();
     SetAppSeams(RecordingSeams());
-    errLogReset();
-    std::remove("gerr.log");
+    qvtest::ClearErrorLog();
     std::error_code ec;
     std::filesystem::remove_all("data", ec);
     for (const char *folder : {"data/snd", "data/menu", "data/fonts", "data/maps"}) {
@@ -222,9 +222,7 @@ std::string AppTest::Shown() const {
 }
 
 std::string AppTest::ErrorLog() const {
-    std::string text;
-    qvtest::ReadFile("gerr.log", &text);
-    return text;
+    return qvtest::ErrorLogText();
 }
 
 void AppTest::WriteAnimationTable(int records, int declared) {

@@ -21,6 +21,7 @@
 #include "game/core/animation_calls.h"
 #include "game/core/animation_manager.h"
 #include "game/core/animation_table.h"
+#include "tests/support/screen_test.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -78,35 +79,8 @@ const char *const kSource = "[frames]\n"
 
 ::testing::AssertionResult MatchesReference(const std::vector<uint32_t> &frame, int width,
                                             int height, const char *name) {
-    const std::string path = qvtest::SourcePath(std::string("tests/game/core/ref/") + name);
-    if (frame.size() != size_t(width) * size_t(height)) {
-        return ::testing::AssertionFailure() << "no frame";
-    }
-    const char *update = std::getenv("QV_UPDATE_REFERENCES");
-    if (update != nullptr && std::strcmp(update, "1") == 0) {
-        if (!drawWritePng(path.c_str(), frame.data(), width, height, width)) {
-            return ::testing::AssertionFailure() << "cannot write " << path;
-        }
-        return ::testing::AssertionSuccess();
-    }
-    std::vector<uint32_t> ref;
-    int rw = 0;
-    int rh = 0;
-    std::string error;
-    if (!drawReadPng(path.c_str(), &ref, &rw, &rh, &error)) {
-        return ::testing::AssertionFailure() << path << ": " << error;
-    }
-    if (rw != width || rh != height) {
-        return ::testing::AssertionFailure() << "reference size " << rw << "x" << rh;
-    }
-    for (int i = 0; i < width * height; ++i) {
-        if ((frame[size_t(i)] & 0xFFFFFF) != (ref[size_t(i)] & 0xFFFFFF)) {
-            return ::testing::AssertionFailure()
-                   << "first difference at " << i % width << "," << i / width << ": " << std::hex
-                   << frame[size_t(i)] << " against " << ref[size_t(i)];
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return qvtest::MatchesReferenceImage(
+        frame, width, height, qvtest::SourcePath(std::string("tests/game/core/ref/") + name));
 }
 
 class AnimDrawTest : public ::testing::Test {
@@ -114,17 +88,8 @@ protected:
     void SetUp() override {
         animSetEngineCalls(sAnimEngineCalls());
         Core::cAnimationManager::Instance().Clear();
-        sHeadlessConfig config;
-        auto b = std::make_unique<CHeadlessBackend>(config);
-        backend = b.get();
-        platSetBackend(std::move(b));
-        sPlatWindowDesc desc;
-        desc.title = u"anim";
-        desc.clientWidth = kWidth;
-        desc.clientHeight = kHeight;
-        desc.wndProc = platDefWindowProc;
-        ASSERT_NE(platCreateWindow(desc), nullptr);
-        ASSERT_EQ(grInit(kWidth, kHeight, 32, 0, 0, nullptr), kGrInitOk);
+        backend = qvtest::OpenHeadlessScreen(kWidth, kHeight, u"anim");
+        ASSERT_NE(backend, nullptr);
     }
     void TearDown() override {
         Core::cAnimationManager::Instance().Clear();

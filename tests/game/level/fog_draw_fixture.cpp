@@ -10,6 +10,7 @@
 #include "engine/platform/draw/png_file.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/platform.h"
+#include "tests/support/screen_test.h"
 #include "tests/support/test_support.h"
 
 namespace leveltest {
@@ -21,17 +22,8 @@ CHeadlessBackend *g_drawBackend = nullptr;
 } // namespace
 
 void DrawLevelTest::StartDevice(int width, int height) {
-    sHeadlessConfig config;
-    auto backend = std::make_unique<CHeadlessBackend>(config);
-    g_drawBackend = backend.get();
-    platSetBackend(std::move(backend));
-    sPlatWindowDesc desc;
-    desc.title = u"level";
-    desc.clientWidth = width;
-    desc.clientHeight = height;
-    desc.wndProc = platDefWindowProc;
-    ASSERT_NE(platCreateWindow(desc), nullptr);
-    ASSERT_EQ(grInit(width, height, 32, 0, 0, nullptr), kGrInitOk);
+    g_drawBackend = qvtest::OpenHeadlessScreen(width, height, u"level");
+    ASSERT_NE(g_drawBackend, nullptr);
     device_ = true;
 }
 
@@ -64,34 +56,8 @@ void WriteIniMakingFolders(const std::string &path, const std::string &text) {
 
 ::testing::AssertionResult MatchesLevelReference(const std::vector<uint32_t> &frame, int width,
                                                  int height, const char *name) {
-    const std::string path = qvtest::SourcePath(std::string("tests/game/level/ref/") + name);
-    if (frame.size() != size_t(width) * size_t(height)) {
-        return ::testing::AssertionFailure() << "no frame";
-    }
-    const char *update = std::getenv("QV_UPDATE_REFERENCES");
-    if (update != nullptr && std::strcmp(update, "1") == 0) {
-        if (!drawWritePng(path.c_str(), frame.data(), width, height, width)) {
-            return ::testing::AssertionFailure() << "cannot write " << path;
-        }
-        return ::testing::AssertionSuccess();
-    }
-    std::vector<uint32_t> ref;
-    int rw = 0;
-    int rh = 0;
-    std::string error;
-    if (!drawReadPng(path.c_str(), &ref, &rw, &rh, &error)) {
-        return ::testing::AssertionFailure() << path << ": " << error;
-    }
-    if (rw != width || rh != height) {
-        return ::testing::AssertionFailure() << "reference size " << rw << "x" << rh;
-    }
-    for (int i = 0; i < width * height; ++i) {
-        if ((frame[size_t(i)] & 0xFFFFFF) != (ref[size_t(i)] & 0xFFFFFF)) {
-            return ::testing::AssertionFailure()
-                   << "first difference at " << i % width << "," << i / width;
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return qvtest::MatchesReferenceImage(
+        frame, width, height, qvtest::SourcePath(std::string("tests/game/level/ref/") + name));
 }
 
 } // namespace leveltest

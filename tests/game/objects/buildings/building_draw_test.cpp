@@ -21,6 +21,7 @@
 #include "game/core/animation_table.h"
 #include "game/core/event_hub.h"
 #include "game/objects/buildings/building.h"
+#include "tests/support/screen_test.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -52,17 +53,8 @@ protected:
     void SetUp() override {
         animSetEngineCalls(sAnimEngineCalls());
         Core::cAnimationManager::Instance().Clear();
-        sHeadlessConfig config;
-        auto b = std::make_unique<CHeadlessBackend>(config);
-        backend = b.get();
-        platSetBackend(std::move(b));
-        sPlatWindowDesc desc;
-        desc.title = u"buildings";
-        desc.clientWidth = kWidth;
-        desc.clientHeight = kHeight;
-        desc.wndProc = platDefWindowProc;
-        ASSERT_NE(platCreateWindow(desc), nullptr);
-        ASSERT_EQ(grInit(kWidth, kHeight, 32, 0, 0, nullptr), kGrInitOk);
+        backend = qvtest::OpenHeadlessScreen(kWidth, kHeight, u"buildings");
+        ASSERT_NE(backend, nullptr);
         struct Picture {
             const char *file;
             int w, h;
@@ -133,22 +125,8 @@ TEST_F(BuildingDrawTest, EveryStageOfThePresentation) {
 
     const std::vector<uint32_t> &frame = backend->LastFrame();
     ASSERT_EQ(frame.size(), size_t(kWidth) * size_t(kHeight));
-    const std::string path = qvtest::SourcePath("tests/game/objects/buildings/ref/stages.png");
-    const char *update = std::getenv("QV_UPDATE_REFERENCES");
-    if (update != nullptr && std::strcmp(update, "1") == 0) {
-        ASSERT_TRUE(drawWritePng(path.c_str(), frame.data(), kWidth, kHeight, kWidth));
-    }
-    std::vector<uint32_t> ref;
-    int rw = 0;
-    int rh = 0;
-    std::string error;
-    ASSERT_TRUE(drawReadPng(path.c_str(), &ref, &rw, &rh, &error)) << path << ": " << error;
-    ASSERT_EQ(rw, kWidth);
-    ASSERT_EQ(rh, kHeight);
-    for (int i = 0; i < kWidth * kHeight; ++i) {
-        ASSERT_EQ(frame[size_t(i)] & 0xFFFFFF, ref[size_t(i)] & 0xFFFFFF)
-            << "first difference at " << i % kWidth << "," << i / kWidth;
-    }
+    EXPECT_TRUE(qvtest::MatchesReferenceImage(
+        frame, kWidth, kHeight, qvtest::SourcePath("tests/game/objects/buildings/ref/stages.png")));
 }
 
 TEST_F(BuildingDrawTest, RevealEndsShowOnlyOneOfSiteAndBuilding) {

@@ -19,6 +19,7 @@
 #include "game/core/random_streams.h"
 #include "game/objects/effects/effect_links.h"
 #include "game/objects/effects/effect_manager.h"
+#include "tests/support/screen_test.h"
 #include "tests/support/test_support.h"
 
 namespace fxtest {
@@ -120,9 +121,7 @@ void WriteParticleSheet() {
 
 std::string ErrorLogText() {
     errLogReset();
-    std::string text;
-    qvtest::ReadFile("gerr.log", &text);
-    return text;
+    return qvtest::ErrorLogText();
 }
 
 void FxTest::SetUp() {
@@ -139,17 +138,8 @@ void FxTest::StartDevice(int width, int height) {
         grDone(0);
         platShutdown();
     }
-    sHeadlessConfig config;
-    auto b = std::make_unique<CHeadlessBackend>(config);
-    g_backend = b.get();
-    platSetBackend(std::move(b));
-    sPlatWindowDesc desc;
-    desc.title = u"fx";
-    desc.clientWidth = width;
-    desc.clientHeight = height;
-    desc.wndProc = platDefWindowProc;
-    ASSERT_NE(platCreateWindow(desc), nullptr);
-    ASSERT_EQ(grInit(width, height, 32, 0, 0, nullptr), kGrInitOk);
+    g_backend = qvtest::OpenHeadlessScreen(width, height, u"fx");
+    ASSERT_NE(g_backend, nullptr);
     grInstallSpriteHooks();
     width_ = width;
     height_ = height;
@@ -181,36 +171,9 @@ const std::vector<uint32_t> &FxTest::EndFrame() {
 
 ::testing::AssertionResult MatchesReference(const std::vector<uint32_t> &frame, int width,
                                             int height, const char *name) {
-    const std::string path =
-        qvtest::SourcePath(std::string("tests/game/objects/effects/ref/") + name);
-    if (frame.size() != size_t(width) * size_t(height)) {
-        return ::testing::AssertionFailure() << "no frame";
-    }
-    const char *update = std::getenv("QV_UPDATE_REFERENCES");
-    if (update != nullptr && std::strcmp(update, "1") == 0) {
-        if (!drawWritePng(path.c_str(), frame.data(), width, height, width)) {
-            return ::testing::AssertionFailure() << "cannot write " << path;
-        }
-        return ::testing::AssertionSuccess();
-    }
-    std::vector<uint32_t> ref;
-    int rw = 0;
-    int rh = 0;
-    std::string error;
-    if (!drawReadPng(path.c_str(), &ref, &rw, &rh, &error)) {
-        return ::testing::AssertionFailure() << path << ": " << error;
-    }
-    if (rw != width || rh != height) {
-        return ::testing::AssertionFailure() << "reference size " << rw << "x" << rh;
-    }
-    for (int i = 0; i < width * height; ++i) {
-        if ((frame[size_t(i)] & 0xFFFFFF) != (ref[size_t(i)] & 0xFFFFFF)) {
-            return ::testing::AssertionFailure()
-                   << "first difference at " << i % width << "," << i / width << ": " << std::hex
-                   << frame[size_t(i)] << " against " << ref[size_t(i)];
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return qvtest::MatchesReferenceImage(
+        frame, width, height,
+        qvtest::SourcePath(std::string("tests/game/objects/effects/ref/") + name));
 }
 
 int LitPixels(const std::vector<uint32_t> &frame) {

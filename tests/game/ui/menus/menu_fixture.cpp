@@ -29,6 +29,7 @@
 #include "game/ui/menus/main_menu.h"
 #include "game/ui/menus/menu_screens.h"
 #include "game/ui/menus/players_menu.h"
+#include "tests/support/screen_test.h"
 #include "tests/support/test_support.h"
 
 namespace menutest {
@@ -84,30 +85,15 @@ void MenuTest::SetUp() {
     ResetState();
     // The application loading opens the sound: no thread, the steps drive it.
     sndSetThreadEnabled(false);
-    errLogReset();
-    std::remove("gerr.log");
+    qvtest::ClearErrorLog();
     sHeadlessConfig config;
     config.screenWidth = kScreenW;
     config.screenHeight = kScreenH;
-    auto b = std::make_unique<CHeadlessBackend>(config);
-    backend = b.get();
-    platSetBackend(std::move(b));
-    sPlatWindowDesc desc;
-    desc.title = u"menus";
-    desc.clientWidth = kScreenW;
-    desc.clientHeight = kScreenH;
-    desc.wndProc = platDefWindowProc;
-    ASSERT_NE(platCreateWindow(desc), nullptr);
-    ASSERT_EQ(grInit(kScreenW, kScreenH, 32, 0, 0, nullptr), kGrInitOk);
+    backend = qvtest::OpenHeadlessScreen(kScreenW, kScreenH, u"menus", config);
+    ASSERT_NE(backend, nullptr);
     uitest::WriteFont();
+    qvtest::ClearDataFolders();
     std::error_code ec;
-    std::filesystem::remove_all("data", ec);
-    // The user's files of an earlier test (players, profiles, settings).
-    if (const char *home = std::getenv("XDG_DATA_HOME")) {
-        for (const auto &entry : std::filesystem::directory_iterator(home, ec)) {
-            std::filesystem::remove_all(entry.path(), ec);
-        }
-    }
     CopyTree("content/data/menu", "data/menu");
     CopyTree("content/data/logo", "data/logo");
     std::filesystem::copy_file(qvtest::SourcePath("content/data/translation.ini"),
@@ -134,9 +120,7 @@ void MenuTest::TearDown() {
     ResetState();
     sndDone();
     sndSetThreadEnabled(true);
-    grDone(0);
-    grSetHooks(sGrHooks{});
-    platShutdown();
+    qvtest::CloseHeadlessScreen();
 }
 
 void MenuTest::Steps(int n) {
@@ -214,9 +198,7 @@ std::string MenuTest::Text(const UIWnd *window) {
 }
 
 std::string MenuTest::ErrorLog() {
-    std::string text;
-    qvtest::ReadFile("gerr.log", &text);
-    return text;
+    return qvtest::ErrorLogText();
 }
 
 void MenuTest::WriteData(const std::string &path, const std::string &text) {
@@ -250,40 +232,9 @@ uint32_t MenuTest::Pixel(int x, int y) const {
 }
 
 ::testing::AssertionResult MenuTest::MatchesReference(const char *name) const {
-    const std::vector<uint32_t> &frame = backend->LastFrame();
-    const int width = backend->LastFrameWidth();
-    const int height = backend->LastFrameHeight();
-    const std::string path =
-        qvtest::SourcePath(std::string("tests/game/ui/menus/ref/") + name + ".png");
-    if (width <= 0 || frame.size() != size_t(width) * size_t(height)) {
-        return ::testing::AssertionFailure() << "no frame for " << name;
-    }
-    const char *update = std::getenv("QV_UPDATE_REFERENCES");
-    if (update != nullptr && std::strcmp(update, "1") == 0) {
-        if (!drawWritePng(path.c_str(), frame.data(), width, height, width)) {
-            return ::testing::AssertionFailure() << "cannot write " << path;
-        }
-        return ::testing::AssertionSuccess();
-    }
-    std::vector<uint32_t> ref;
-    int rw = 0, rh = 0;
-    std::string error;
-    if (!drawReadPng(path.c_str(), &ref, &rw, &rh, &error)) {
-        return ::testing::AssertionFailure() << "reference " << path << ": " << error;
-    }
-    if (rw != width || rh != height) {
-        return ::testing::AssertionFailure() << name << ": size differs from the reference";
-    }
-    int bad = 0;
-    for (size_t i = 0; i < ref.size(); ++i) {
-        if ((frame[i] & 0xFFFFFFu) != (ref[i] & 0xFFFFFFu)) {
-            ++bad;
-        }
-    }
-    if (bad != 0) {
-        return ::testing::AssertionFailure() << name << ": " << bad << " pixels differ";
-    }
-    return ::testing::AssertionSuccess();
+    return qvtest::MatchesReferenceImage(
+        backend->LastFrame(), backend->LastFrameWidth(), backend->LastFrameHeight(),
+        qvtest::SourcePath(std::string("tests/game/ui/menus/ref/") + name + ".png"));
 }
 
 } // namespace menutest

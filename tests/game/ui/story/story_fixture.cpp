@@ -26,6 +26,7 @@
 #include "game/core/widgets/widget_factory.h"
 #include "game/level/artefacts.h"
 #include "game/ui/story/story_windows.h"
+#include "tests/support/screen_test.h"
 #include "tests/support/test_support.h"
 
 namespace storytest {
@@ -93,29 +94,15 @@ void Picture(const char *path, int w, int h, uint32_t argb) {
 
 void StoryTest::SetUp() {
     ResetState();
-    errLogReset();
-    std::remove("gerr.log");
+    qvtest::ClearErrorLog();
     sHeadlessConfig config;
     config.screenWidth = kScreenW;
     config.screenHeight = kScreenH;
-    auto b = std::make_unique<CHeadlessBackend>(config);
-    backend = b.get();
-    platSetBackend(std::move(b));
-    sPlatWindowDesc desc;
-    desc.title = u"story";
-    desc.clientWidth = kScreenW;
-    desc.clientHeight = kScreenH;
-    desc.wndProc = platDefWindowProc;
-    ASSERT_NE(platCreateWindow(desc), nullptr);
-    ASSERT_EQ(grInit(kScreenW, kScreenH, 32, 0, 0, nullptr), kGrInitOk);
+    backend = qvtest::OpenHeadlessScreen(kScreenW, kScreenH, u"story", config);
+    ASSERT_NE(backend, nullptr);
     uitest::WriteFont();
+    qvtest::ClearDataFolders();
     std::error_code ec;
-    std::filesystem::remove_all("data", ec);
-    if (const char *home = std::getenv("XDG_DATA_HOME")) {
-        for (const auto &entry : std::filesystem::directory_iterator(home, ec)) {
-            std::filesystem::remove_all(entry.path(), ec);
-        }
-    }
     CopyFile("content/data/menu/comics.ini", "data/menu/comics.ini");
     CopyFile("content/data/menu/UIBook.ini", "data/menu/UIBook.ini");
     CopyFile("content/data/translation.ini", "data/translation.ini");
@@ -165,9 +152,7 @@ void StoryTest::SetUp() {
 
 void StoryTest::TearDown() {
     ResetState();
-    grDone(0);
-    grSetHooks(sGrHooks{});
-    platShutdown();
+    qvtest::CloseHeadlessScreen();
 }
 
 void StoryTest::Steps(int n) {
@@ -236,40 +221,9 @@ void StoryTest::DrawFrame() {
 }
 
 ::testing::AssertionResult StoryTest::MatchesReference(const char *refName) const {
-    const std::vector<uint32_t> &frame = backend->LastFrame();
-    const int width = backend->LastFrameWidth();
-    const int height = backend->LastFrameHeight();
-    const std::string path =
-        qvtest::SourcePath(std::string("tests/game/ui/story/ref/") + refName + ".png");
-    if (width <= 0 || frame.size() != size_t(width) * size_t(height)) {
-        return ::testing::AssertionFailure() << "no frame for " << refName;
-    }
-    const char *update = std::getenv("QV_UPDATE_REFERENCES");
-    if (update != nullptr && std::strcmp(update, "1") == 0) {
-        if (!drawWritePng(path.c_str(), frame.data(), width, height, width)) {
-            return ::testing::AssertionFailure() << "cannot write " << path;
-        }
-        return ::testing::AssertionSuccess();
-    }
-    std::vector<uint32_t> ref;
-    int rw = 0, rh = 0;
-    std::string error;
-    if (!drawReadPng(path.c_str(), &ref, &rw, &rh, &error)) {
-        return ::testing::AssertionFailure() << "reference " << path << ": " << error;
-    }
-    if (rw != width || rh != height) {
-        return ::testing::AssertionFailure() << refName << ": size differs from the reference";
-    }
-    int bad = 0;
-    for (size_t i = 0; i < ref.size(); ++i) {
-        if ((frame[i] & 0xFFFFFFu) != (ref[i] & 0xFFFFFFu)) {
-            ++bad;
-        }
-    }
-    if (bad != 0) {
-        return ::testing::AssertionFailure() << refName << ": " << bad << " pixels differ";
-    }
-    return ::testing::AssertionSuccess();
+    return qvtest::MatchesReferenceImage(
+        backend->LastFrame(), backend->LastFrameWidth(), backend->LastFrameHeight(),
+        qvtest::SourcePath(std::string("tests/game/ui/story/ref/") + refName + ".png"));
 }
 
 } // namespace storytest

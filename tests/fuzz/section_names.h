@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/data/ini_file.h"
+
+// The first sections of a loaded ini file (at most `most`), for the layout
+// fuzz targets.
+inline std::vector<std::string> FirstSectionNames(const char *file, size_t most) {
+    std::vector<char> buffer(4096);
+    iniGetSectionNames(file, buffer.data(), static_cast<int>(buffer.size()));
+    std::vector<std::string> names;
+    for (const char *at = buffer.data(); *at != 0 && names.size() < most; at += std::strlen(at) + 1)
+        names.emplace_back(at);
+    return names;
+}
