@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libsdl2-mixer-dev libstb-dev
   libboost-graph-dev
   libcairo2-dev librsvg2-dev x11-utils
-  clang xvfb xauth
+  clang xvfb xauth xdotool x11-apps python3
 )
 
 missing=()

@@ -1,0 +1,60 @@
+# Shared by the end-to-end tests, sourced with the waystone binary and the
+# built game folder as $1 and $2: a fresh copy of the game folder with a
+# home and a profile folder of its own, the game log switched on, and the
+# checks on screens, the error log and the profile.
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+waystone=$(realpath "$1")
+game=$(realpath "$2")
+
+work=$(mktemp -d)
+if [ -n "${E2E_KEEP:-}" ]; then
+    echo "kept in $work"
+else
+    trap 'rm -rf "$work"' EXIT
+fi
+cp -r "$game" "$work/game"
+mkdir -p "$work/home" "$work/data"
+cd "$work/game" || exit 1
+export HOME="$work/home" XDG_DATA_HOME="$work/data"
+
+# The game log on; nothing that skips a menu.
+printf '\xef\xbb\xbf[main]\nGame_Log_On_Playback=1\n' > data/test.ini
+
+fail=0
+pixel=(python3 "$here/png_pixel.py")
+bright() { # FILE X0 Y0 X1 Y1: white pixels in the box, 0 without the file
+    [ -s "$1" ] && "${pixel[@]}" "$1" --bright "$2" "$3" "$4" "$5" 2>/dev/null || echo 0
+}
+expect() { # WHAT CONDITION
+    if ! eval "$2"; then echo "not reached: $1"; fail=1; fi
+}
+
+# Boxes of the screens, in client pixels.
+welcome=(200 40 380 70) # "Welcome, <name>" of the main menu
+mode=(300 200 724 236)  # the title of the game mode dialog
+entry=(420 290 600 316) # "Enter your name:" of the name entry
+is_name_entry() { [ "$(bright "$1" "${entry[@]}")" -ge 50 ] && [ "$(bright "$1" "${welcome[@]}")" -lt 20 ]; }
+is_main_menu() {
+    [ "$(bright "$1" "${welcome[@]}")" -ge 50 ] && [ "$(bright "$1" "${entry[@]}")" -lt 20 ] &&
+        [ "$(bright "$1" "${mode[@]}")" -lt 20 ]
+}
+is_game_mode() { [ "$(bright "$1" "${mode[@]}")" -ge 500 ]; }
+# The first comics page: the sky at the top, the meadow at the bottom.
+is_comics() {
+    local sr sg sb gr gg gb
+    read -r sr sg sb < <("${pixel[@]}" "$1" 900 30 2>/dev/null || echo 0 0 0)
+    read -r gr gg gb < <("${pixel[@]}" "$1" 100 700 2>/dev/null || echo 0 0 0)
+    [ "$sb" -gt $((sr + 60)) ] && [ "$gg" -gt $((gr + 40)) ]
+}
+
+# The error log, the game log, the players file and the new player's profile.
+check_run_files() {
+    if [ -s gerr.log ]; then
+        echo "gerr.log is not empty:"; cat gerr.log; fail=1
+    fi
+    expect "the game log log.txt written" "[ -s log.txt ]"
+    local profile="$work/data/Waystone"
+    expect "the players file naming Alice" "grep -q '^player1=Alice' '$profile/profgame.ini' 2>/dev/null"
+    expect "the players file with one player" "grep -q '^amount=1' '$profile/profgame.ini' 2>/dev/null"
+    expect "the profile of Alice" "grep -qF '[Alice]' '$profile/profile.ini' 2>/dev/null"
+}
