@@ -198,8 +198,8 @@ protected:
                                    "data/tips", "data/snd", "data/interface"}) {
             CopyFolder(folder);
         }
-        for (const char *file :
-             {"data/animations.bin", "data/scores.ini", "data/translation.ini"}) {
+        for (const char *file : {"data/animations.bin", "data/scores.ini", "data/translation.ini",
+                                 "data/fonts/small14.png", "data/fonts/small14.fh"}) {
             Copy(file, file);
         }
         Write("data/menu/globalMap.ini", "[Main]\n");
