@@ -297,9 +297,14 @@ void UIInterface::ToggleGameMenu() {
         }
         gameMenu = true;
         SetModal(true, true);
+        return;
     }
-    // Closing an open game menu is the menu's own slide-out; it sends the
-    // command "GameMenu" when done.
+    // An open game menu slides out as on "Continue" and sends the command
+    // "GameMenu" when done; never while it asks a question of its own.
+    auto *menu = dynamic_cast<Menu::UIGameMenu *>(FindChild("GameMenu"));
+    if (menu != nullptr && menu->menuState == Menu::UIGameMenu::kOpen && menu->CanClose()) {
+        menu->StartSlideOut();
+    }
 }
 
 void UIInterface::ShowQuest(int kind) {

@@ -506,7 +506,8 @@ int UILevelStatistics::OnMouseMove(int buttons, int position) {
     if (under == nullptr) {
         focus = -1;
     } else {
-        focus = int8_t(FindChildIndex(under->name));
+        // Taking the focus makes the button active, so a click presses it.
+        SetFocus(FindChildIndex(under->name), 0);
     }
     if (UIWnd *now = FocusedChild()) {
         now->OnMouseMove(buttons, position);

@@ -33,6 +33,7 @@
 #include "game/ui/interface/resource_panel.h"
 #include "game/ui/interface/task_panel.h"
 #include "game/ui/interface/time_panel.h"
+#include "game/ui/overlays/game_menu.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -239,6 +240,39 @@ TEST_F(InterfaceTest, ModalStateTakesEveryPointAndKeepsTheCursorKind) {
     root->OnCommand(&ok);
     EXPECT_FALSE(root->statistics);
     EXPECT_TRUE(root->FindChild("Statistics")->IsHidden());
+}
+
+// Escape opens the game menu and a second Escape closes it the way
+// "Continue" does, unless the menu is asking a question.
+TEST_F(InterfaceTest, SecondToggleSlidesAnOpenGameMenuOut) {
+    auto *menu = dynamic_cast<Menu::UIGameMenu *>(root->FindChild("GameMenu"));
+    ASSERT_NE(menu, nullptr);
+    auto stepUntil = [&](auto done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            root->Update(25);
+        }
+        return done();
+    };
+    root->ToggleGameMenu();
+    EXPECT_TRUE(root->gameMenu);
+    // Sliding in, the toggle changes nothing.
+    root->ToggleGameMenu();
+    EXPECT_EQ(menu->menuState, Menu::UIGameMenu::kSlidingIn);
+    ASSERT_TRUE(stepUntil([&] { return menu->menuState == Menu::UIGameMenu::kOpen; }));
+
+    // A question of the menu's own (the real ones come from its layout).
+    menu->popup.Open(menu, new UIWnd(), Menu::UIGameMenu::kPendingExit);
+    ASSERT_TRUE(menu->popup.Active());
+    root->ToggleGameMenu();
+    EXPECT_EQ(menu->menuState, Menu::UIGameMenu::kOpen);
+    menu->popup.Close();
+    ASSERT_FALSE(menu->popup.Active());
+
+    root->ToggleGameMenu();
+    EXPECT_EQ(menu->menuState, Menu::UIGameMenu::kSlidingOut);
+    EXPECT_TRUE(stepUntil([&] { return !root->gameMenu; }));
+    EXPECT_FALSE(root->modal);
+    EXPECT_TRUE(menu->IsHidden());
 }
 
 TEST_F(InterfaceTest, StartMessageShownByTheFirstWorkerUntilTheFirstClick) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/data/ini_file.h"
+#include "engine/platform/sys_codes.h"
 #include "game/app/players/player_profile.h"
 #include "game/core/animation_manager.h"
 #include "game/core/name_hash.h"
@@ -297,6 +298,36 @@ TEST_F(Statistics, TheButtonsCloseAndReachTheInterface) {
     Press("StatisticsRestart");
     EXPECT_EQ(window->phase, UILevelStatistics::kClosed);
     EXPECT_EQ(root.commands, std::vector<std::string>{"StatisticsRestart"});
+}
+
+// The player reaches the buttons with the mouse: the move over a button
+// gives it the focus and makes it active, so the click presses it.
+TEST_F(Statistics, AClickOnAButtonPressesIt) {
+    for (const char *name : {"StatisticsOK", "StatisticsRestart"}) {
+        SCOPED_TRACE(name);
+        root.commands.clear();
+        Show(Results(true, true, 250, 0, 0));
+        RunPhases(UILevelStatistics::kWaiting, 1000);
+        UIWnd *button = window->FindChild(name);
+        ASSERT_NE(button, nullptr);
+        const int point = uiPackPoint(button->x + button->xs / 2, button->y + button->ys / 2);
+        window->OnMouseMove(0, point);
+        EXPECT_EQ(button->state, kUIStateActive);
+        window->OnKeyDown(VK_LBUTTON, point);
+        window->OnKeyUp(VK_LBUTTON, point);
+        EXPECT_EQ(window->phase, UILevelStatistics::kClosed);
+        EXPECT_EQ(root.commands, std::vector<std::string>{name});
+        // Off the buttons nothing keeps the focus and a click presses nothing.
+        Show(Results(true, true, 250, 0, 0));
+        RunPhases(UILevelStatistics::kWaiting, 1000);
+        root.commands.clear();
+        const int off = uiPackPoint(window->x + 2, window->y + 2);
+        window->OnMouseMove(0, off);
+        window->OnKeyDown(VK_LBUTTON, off);
+        window->OnKeyUp(VK_LBUTTON, off);
+        EXPECT_EQ(window->phase, UILevelStatistics::kWaiting);
+        EXPECT_TRUE(root.commands.empty());
+    }
 }
 
 TEST_F(Statistics, HooksAskTheEarlierOnesWhileNoWindowIsRegistered) {
