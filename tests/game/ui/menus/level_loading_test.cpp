@@ -73,7 +73,8 @@ TEST_F(LevelLoadingTest, TheCaptionAndTheHintAreShown) {
     Menu::UILevelLoading *screen = Show(2, 5);
     ASSERT_NE(screen, nullptr);
     // The loaded text, a blank, the caption.
-    EXPECT_EQ(Text(Find("Level")).rfind("Level ", 0), 0u);
+    const std::string caption = Text(Find("Level"));
+    EXPECT_TRUE(caption.size() > 8 && caption.ends_with(" Level 5")) << caption;
     UIWnd *hint = Find("Hint");
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->x, 212);
