@@ -26,6 +26,11 @@ LEVELS = {
     2: {"ellipses": [(850, 660, 130, 62)], "rects": [(600, 0, 640, 400), (600, 460, 640, 768)]},
     # Rocks in the north of the clearing.
     3: {"ellipses": [(850, 660, 130, 62), (560, 120, 110, 45)], "rects": []},
+    # The main menu's village: the pond, the buildings and the wood under the
+    # menu on the right.
+    50: {"ellipses": [(120, 660, 110, 56), (300, 560, 50, 30)],
+         "rects": [(80, 270, 260, 400), (350, 390, 490, 495), (470, 560, 650, 655),
+                   (680, 0, 1030, 780)]},
 }
 
 

@@ -173,6 +173,9 @@ int cGameView::OnKeyUp(int key, int lParam) {
 
 int cGameView::OnMouseMove(int buttons, int position) {
     UIWndGuard guard(this);
+    if (gViewHooks.mouseMoved != nullptr) {
+        gViewHooks.mouseMoved(Unpack(position));
+    }
     if (m_tips.IsTipShown() && IsActive()) {
         m_tips.OnMouseMove(buttons, position);
     }

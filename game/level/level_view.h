@@ -40,6 +40,8 @@ struct sViewHooks {
     // False while no game cursor exists.
     bool (*getCursorPos)(sPoint *point) = nullptr;
     void (*moveCursorLight)(sPoint point) = nullptr;
+    // Every mouse move over the running level, in screen coordinates.
+    void (*mouseMoved)(sPoint point) = nullptr;
     // ---- the level flow (each runs after the current step or input event) ----
     void (*advanceLevel)() = nullptr;
     void (*onLevelWon)(int level) = nullptr;

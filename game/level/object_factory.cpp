@@ -17,6 +17,7 @@ namespace Map {
 namespace {
 
 cObjectFactory *g_factory = nullptr;
+sHintInfoMaker g_hintInfoMaker;
 
 uint32_t Hash(const char *text) {
     return HashString(text);
@@ -105,13 +106,33 @@ void SetObjectFactory(cObjectFactory *factory) {
     g_factory = factory;
 }
 
-cObjectFactory::cObjectFactory() : m_library(new cChildScriptLibrary(this)) {}
+void SetHintInfoMaker(const sHintInfoMaker &maker) {
+    g_hintInfoMaker = maker;
+}
+
+cObjectFactory::cObjectFactory()
+    : m_destroyHintInfo(g_hintInfoMaker.destroy), m_library(new cChildScriptLibrary(this)) {
+    if (g_hintInfoMaker.create != nullptr) {
+        m_hintInfo = g_hintInfoMaker.create();
+    }
+}
 
 cObjectFactory::~cObjectFactory() {
     m_allocator = nullptr;
+    SetHintInfo(nullptr);
     delete m_library;
     if (g_factory == this) {
         g_factory = nullptr;
+    }
+}
+
+void cObjectFactory::SetHintInfo(Icon::cHintInfo *info) {
+    if (m_hintInfo != nullptr && m_hintInfo != info && m_destroyHintInfo != nullptr) {
+        m_destroyHintInfo(m_hintInfo);
+    }
+    m_hintInfo = info;
+    if (m_destroyHintInfo == nullptr) {
+        m_destroyHintInfo = g_hintInfoMaker.destroy;
     }
 }
 

@@ -65,6 +65,14 @@ const sObjectClass *FindBuiltClass(const char *className);
 // same name replaces the earlier one. Null construct removes the binding.
 void BindObjectClass(const char *className, const sObjectClass &cls);
 
+// What makes and frees the factory's hint window; the overlays install it,
+// and without it a factory has none.
+struct sHintInfoMaker {
+    Icon::cHintInfo *(*create)() = nullptr;
+    void (*destroy)(Icon::cHintInfo *info) = nullptr;
+};
+void SetHintInfoMaker(const sHintInfoMaker &maker);
+
 // The one factory of the run: makes every map object.
 class cObjectFactory {
 public:
@@ -99,7 +107,11 @@ public:
     // The level's arena (null: the heap); the level owns it.
     void SetAllocator(cAllocator *allocator) { m_allocator = allocator; }
     cAllocator *GetAllocator() const { return m_allocator; }
-    void SetHintInfo(Icon::cHintInfo *info) { m_hintInfo = info; }
+    // The factory owns its hint window: made with the factory by the maker,
+    // freed with it. SetHintInfo frees the one held and takes the given one
+    // (made with new), freed the way the maker frees its own.
+    void SetHintInfo(Icon::cHintInfo *info);
+    Icon::cHintInfo *GetHintInfo() const { return m_hintInfo; }
     void ResetIds() { m_nextId = 1; }
     int GetNextId() const { return m_nextId; }
     void SetMenuMap(bool on) { m_menuMap = on; }
@@ -120,6 +132,7 @@ private:
 
     cAllocator *m_allocator = nullptr;
     Icon::cHintInfo *m_hintInfo = nullptr;
+    void (*m_destroyHintInfo)(Icon::cHintInfo *info) = nullptr;
     cChildScriptLibrary *m_library = nullptr;
     int m_nextId = 1;
     bool m_menuMap = false;

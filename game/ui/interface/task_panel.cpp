@@ -5,6 +5,7 @@
 #include "engine/data/error_log.h"
 #include "engine/data/ini_file.h"
 #include "game/core/widgets/widget_factory.h"
+#include "game/level/level_controllers.h"
 #include "game/level/level_tasks.h"
 #include "game/level/task_panel_items.h"
 
@@ -41,6 +42,8 @@ void UITaskInterface::BuildTaskLines() {
     if (tasks == nullptr) {
         return;
     }
+    // A build line names its building by the game's building caption.
+    Task::SetBuildingCaption(&Game::GetBuildingCaption);
     const char *ini = m_layout.c_str();
     int visible = 0;
     for (int i = 0; i < tasks->GetCount(); ++i) {

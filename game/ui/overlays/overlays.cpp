@@ -3,6 +3,7 @@
 #include <new>
 
 #include "game/level/level_parts.h"
+#include "game/level/level_view.h"
 #include "game/level/object_factory.h"
 #include "game/ui/overlays/hint_window.h"
 #include "game/ui/overlays/map_icons.h"
@@ -44,6 +45,10 @@ const sIconBinding *Bindings(int *count) {
     return kBindings;
 }
 
+void DestroyHintInfo(Icon::cHintInfo *window) {
+    delete window;
+}
+
 } // namespace
 
 void InstallOverlays() {
@@ -55,6 +60,13 @@ void InstallOverlays() {
     Game::sLevelHooks hooks = Game::LevelHooks();
     FillOverlayHooks(hooks);
     Game::SetLevelHooks(hooks);
+    Game::sViewHooks view = Game::ViewHooks();
+    view.mouseMoved = SetOverlayMousePoint;
+    Game::SetViewHooks(view);
+    Map::sHintInfoMaker maker;
+    maker.create = CreateHintInfo;
+    maker.destroy = DestroyHintInfo;
+    Map::SetHintInfoMaker(maker);
 }
 
 void UninstallOverlays() {
@@ -63,6 +75,7 @@ void UninstallOverlays() {
     for (int i = 0; i < count; ++i) {
         Map::BindObjectClass(b[i].className, Map::sObjectClass());
     }
+    Map::SetHintInfoMaker(Map::sHintInfoMaker());
 }
 
 Icon::cHintInfo *CreateHintInfo() {

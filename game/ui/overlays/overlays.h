@@ -14,22 +14,22 @@ class cHintInfo;
 // object hint window and the hint arrow.
 
 // Binds the icon classes to the object factory's table (every "icon"
-// sub-type). Call once before the first map or child script is loaded; the
-// map compiler calls it too, so that it reads and writes icon records.
+// sub-type) and makes every factory built afterwards load its own hint
+// window. Call once before the factory is built.
 void InstallOverlays();
-// Takes the bindings back (tests).
+// Takes the bindings and the hint window maker back (tests).
 void UninstallOverlays();
 
-// The factory's one hint window, loaded from "data/hint/hint.ini" section
-// "Main"; the caller hands it to the factory (SetHintInfo) and deletes it
-// after the factory.
+// A hint window loaded from "data/hint/hint.ini" section "Main": the one a
+// factory makes for itself and frees with itself.
 Icon::cHintInfo *CreateHintInfo();
 
 // The level's hooks into the overlays: the hint arrow's PointAt.
 void FillOverlayHooks(Game::sLevelHooks &hooks);
 
 // The mouse in screen coordinates, as the information icons test it; the
-// level view passes every mouse move on.
+// level view passes every mouse move on (its mouseMoved hook, which
+// InstallOverlays sets).
 void SetOverlayMousePoint(sPoint point);
 sPoint GetOverlayMousePoint();
 

@@ -407,7 +407,7 @@ void UILevelStatistics::GoToDiamondsPage() {
         }
     }
     if (UIDiamondsStatistics *page = DiamondsPage()) {
-        page->Start(result.diamonds, result.diamondsAgain);
+        page->Start(result.diamondsAgain, result.bonusScoreAtStart);
     }
     phase = kDiamondsPage;
 }

@@ -105,7 +105,9 @@ private:
     void GoToDiamondsPage();
     void Skip();
     void Close(UIWnd *sender);
-    bool HadDiamonds() const { return result.diamondsAgain > 0; }
+    // The level's own diamonds: the scores of the bonuses on its map at the
+    // start (diamonds spawned later are collected on top of them).
+    bool HadDiamonds() const { return result.bonusScoreAtStart > 0; }
 };
 
 // Shows a child of a statistics page: not hidden, fully opaque.

@@ -9,6 +9,7 @@
 
 #include "engine/data/ini_file.h"
 #include "game/ui/overlays/game_menu.h"
+#include "tests/game/ui/overlays/overlay_reference.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -29,14 +30,8 @@ int g_restarts = 0;
 class GameMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories("data/menu");
-        for (const char *file :
-             {"data/menu/gameMenu.ini", "data/menu/dialog.ini", "data/translation.ini"}) {
-            std::string bytes;
-            ASSERT_TRUE(
-                qvtest::ReadFile(qvtest::SourcePath(std::string("content/") + file), &bytes));
-            ASSERT_TRUE(qvtest::WriteFile(file, bytes));
-        }
+        ASSERT_TRUE(overlaytest::CopyContentFiles(
+            {"data/menu/gameMenu.ini", "data/menu/dialog.ini", "data/translation.ini"}));
         iniUnloadAll();
         g_leaves = 0;
         g_restarts = 0;

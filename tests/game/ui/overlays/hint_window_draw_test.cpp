@@ -35,27 +35,22 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         namespace fs = std::filesystem;
-        fs::create_directories("data/hint");
-        fs::create_directories("data/fonts");
-        fs::create_directories("data/interface");
-        for (const char *file :
-             {"data/hint/hint.ini", "data/hint/hintResources.ini", "data/translation.ini"}) {
-            std::string bytes;
-            ASSERT_TRUE(
-                qvtest::ReadFile(qvtest::SourcePath(std::string("content/") + file), &bytes));
-            ASSERT_TRUE(qvtest::WriteFile(file, bytes));
-        }
-        // The block font of the widget tests stands in for the game's font.
-        fs::copy_file("font.png", "data/fonts/small14.png", fs::copy_options::overwrite_existing);
-        fs::copy_file("font.fh", "data/fonts/small14.fh", fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(overlaytest::CopyContentFiles(
+            {"data/hint/hint.ini", "data/hint/hintResources.ini", "data/translation.ini"}));
+        overlaytest::UseBlockFont({"small14"});
         const uint32_t fill = 0xFF6A4A2Au;
         const uint32_t rim = 0xFFE8D8A0u;
         for (const char *piece : {"left", "up", "corner"}) {
-            uitest::WriteSprite(std::string("data/interface/frame_") + piece + ".png", 8, 8,
+            uitest::WriteSprite(std::string("data/hint/frame_") + piece + ".png", 8, 8,
                                 uitest::Framed(8, 8, rim, rim));
         }
-        uitest::WriteSprite("data/interface/frame_center.png", 8, 8,
-                            uitest::Framed(8, 8, fill, fill));
+        uitest::WriteSprite("data/hint/frame_center.png", 8, 8, uitest::Framed(8, 8, fill, fill));
+        // The pictures of the resource cells.
+        fs::create_directories("data/art/icons");
+        for (const char *icon : {"wood", "water", "stone"}) {
+            uitest::WriteSprite(std::string("data/art/icons/") + icon + ".png", 18, 18,
+                                uitest::Framed(18, 18, 0xFF3FC4D8u, 0xFF2A1C12u));
+        }
         iniUnloadAll();
     }
 

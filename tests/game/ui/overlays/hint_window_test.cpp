@@ -17,6 +17,7 @@
 #include "game/ui/overlays/map_icons.h"
 #include "game/ui/overlays/overlays.h"
 #include "tests/game/ui/overlays/overlay_fixture.h"
+#include "tests/game/ui/overlays/overlay_reference.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -36,14 +37,8 @@ class HintWindowTest : public OverlayTest {
 protected:
     void SetUp() override {
         OverlayTest::SetUp();
-        std::filesystem::create_directories("data/hint");
-        for (const char *file :
-             {"data/hint/hint.ini", "data/hint/hintResources.ini", "data/translation.ini"}) {
-            std::string bytes;
-            ASSERT_TRUE(
-                qvtest::ReadFile(qvtest::SourcePath(std::string("content/") + file), &bytes));
-            ASSERT_TRUE(qvtest::WriteFile(file, bytes));
-        }
+        ASSERT_TRUE(overlaytest::CopyContentFiles(
+            {"data/hint/hint.ini", "data/hint/hintResources.ini", "data/translation.ini"}));
         iniUnloadAll();
         window.Load(Icon::kHintIni, "Main");
         kinds = &GetResourceKinds();
@@ -226,7 +221,9 @@ TEST_F(HintWindowTest, InformationIconTakesTheWindowHeightAsItsBound) {
     owner->offerCost[Kind("Wood")] = 2;
     owner->SetPosition(sPointF{500, 400});
     registry->AddObject(owner);
-    factory->SetHintInfo(&window);
+    // The factory's own window, freed with the factory.
+    Icon::cHintInfo &own = *CreateHintInfo();
+    factory->SetHintInfo(&own);
     auto *icon = static_cast<Icon::cObjectInfo *>(factory->Create("icon", "hint"));
     icon->parentId = owner->id;
     icon->boundXS = 90;
@@ -240,12 +237,11 @@ TEST_F(HintWindowTest, InformationIconTakesTheWindowHeightAsItsBound) {
     sObjectDrawContext ctx;
     ctx.valid = 1;
     icon->Draw(&ctx);
-    EXPECT_FALSE(window.IsHidden());
-    EXPECT_EQ(icon->boundYS, window.ys);
-    EXPECT_GT(window.ys, 0);
-    EXPECT_EQ(window.x, 500 - 90);
+    EXPECT_FALSE(own.IsHidden());
+    EXPECT_EQ(icon->boundYS, own.ys);
+    EXPECT_GT(own.ys, 0);
+    EXPECT_EQ(own.x, 500 - 90);
     Game::SetWorkersController(nullptr);
-    factory->SetHintInfo(nullptr);
 }
 
 TEST_F(OverlayTest, HintArrowPointsOnTheThirdRequestOrAtOnceWhenForced) {

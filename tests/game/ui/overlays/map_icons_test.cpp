@@ -17,12 +17,15 @@
 #include "game/core/event_hub.h"
 #include "game/core/name_hash.h"
 #include "game/core/test_switches.h"
+#include "game/level/level_view.h"
 #include "game/level/object_factory.h"
 #include "game/level/object_manager.h"
+#include "game/level/subject_object.h"
 #include "game/ui/overlays/hint_window.h"
 #include "game/ui/overlays/map_icons.h"
 #include "game/ui/overlays/overlays.h"
 #include "tests/game/ui/overlays/overlay_fixture.h"
+#include "tests/game/ui/overlays/overlay_reference.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -30,8 +33,8 @@ namespace {
 using overlaytest::OverlayTest;
 
 TEST_F(OverlayTest, FactoryMakesEveryIconSubType) {
-    Icon::cHintInfo window;
-    factory->SetHintInfo(&window);
+    auto *window = new Icon::cHintInfo();
+    factory->SetHintInfo(window);
     struct sRow {
         const char *subType;
         bool (*isClass)(Map::cObject *);
@@ -82,7 +85,7 @@ TEST_F(OverlayTest, FactoryMakesEveryIconSubType) {
         EXPECT_TRUE(row.isClass(o));
         EXPECT_EQ((o->flags & Map::kObjClickable) != 0, row.clickable);
         if (row.getsWindow) {
-            EXPECT_EQ(static_cast<Icon::cObjectInfo *>(o)->window, &window);
+            EXPECT_EQ(static_cast<Icon::cObjectInfo *>(o)->window, window);
         }
         // Everything but the arrow starts hidden; no icon is pickable.
         EXPECT_EQ(o->IsHidden(), std::string(row.subType) != "objectHintMarker");
@@ -91,7 +94,30 @@ TEST_F(OverlayTest, FactoryMakesEveryIconSubType) {
         }
         factory->DestroyObject(o);
     }
-    factory->SetHintInfo(nullptr);
+}
+
+// The factory owns its hint window: made with the factory once the overlays
+// are installed, handed to its information icons, freed when replaced and
+// with the factory (the sanitizer tree sees a window freed twice or never).
+TEST_F(OverlayTest, TheFactoryMakesAndFreesItsOwnHintWindow) {
+    auto *own = new Map::cObjectFactory();
+    Icon::cHintInfo *made = own->GetHintInfo();
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->name, "Hint");
+    for (const char *sub : {"hint", "upgradeHint"}) {
+        auto *info = static_cast<Icon::cObjectInfo *>(own->Create("icon", sub));
+        EXPECT_EQ(info->window, made) << sub;
+        own->DestroyObject(info);
+    }
+    auto *handed = new Icon::cHintInfo();
+    own->SetHintInfo(handed);
+    EXPECT_EQ(own->GetHintInfo(), handed);
+    delete own;
+    // Without the overlays a factory has no window.
+    UninstallOverlays();
+    Map::cObjectFactory bare;
+    EXPECT_EQ(bare.GetHintInfo(), nullptr);
+    InstallOverlays();
 }
 
 TEST_F(OverlayTest, PooledIconsComeFromTheLevelArena) {
@@ -214,8 +240,8 @@ TEST_F(OverlayTest, ChildScriptTemplatesKeepTheirClassesAndOffsets) {
                                       "[F]\ntype=icon\nsubType=focusMarker\nscale=0\nisSmall=1\n"
                                       "[B]\ntype=icon\nsubType=operation\nx=5\ny=-40\n"
                                       "[P]\ntype=icon\nsubType=broken\nx=-10\n");
-    Icon::cHintInfo window;
-    factory->SetHintInfo(&window);
+    auto *window = new Icon::cHintInfo();
+    factory->SetHintInfo(window);
     factory->LoadChildScripts("kids.ini");
     Map::cObject *owner = Add("simple", "mill", 200, 300);
     gArray<Map::cObject *> list;
@@ -227,7 +253,7 @@ TEST_F(OverlayTest, ChildScriptTemplatesKeepTheirClassesAndOffsets) {
     }
     auto *hint = dynamic_cast<Icon::cObjectInfo *>(list[0]);
     ASSERT_NE(hint, nullptr);
-    EXPECT_EQ(hint->window, &window);
+    EXPECT_EQ(hint->window, window);
     EXPECT_EQ(hint->GetPositionInt().y, 230);
     EXPECT_EQ(hint->boundXS, 90);
     auto *focus = dynamic_cast<Icon::cFocusMarker *>(list[1]);
@@ -246,7 +272,6 @@ TEST_F(OverlayTest, ChildScriptTemplatesKeepTheirClassesAndOffsets) {
     // The owner finds its children by sub-type.
     EXPECT_EQ(owner->FindChild("hint"), hint);
     EXPECT_EQ(owner->FindChild("focusMarker"), focus);
-    factory->SetHintInfo(nullptr);
 }
 
 TEST_F(OverlayTest, InformationIconWaitsFadesAndHides) {
@@ -278,6 +303,41 @@ TEST_F(OverlayTest, InformationIconWaitsFadesAndHides) {
     // A second hide of a hidden icon changes nothing.
     icon->Hide(false);
     EXPECT_FALSE(icon->IsHiding());
+}
+
+// The level view hands every mouse move on to the information icons: an
+// icon fades out while the mouse is over its window and in again once the
+// mouse has left it.
+TEST_F(OverlayTest, TheViewsMouseMovesFadeTheHintUnderTheMouse) {
+    auto *owner = new Map::cSubjectObject();
+    owner->id = 900;
+    owner->typeHash = static_cast<int32_t>(HashString("building"));
+    owner->autoHideClickInfo = true; // no gain shown while its click info is off
+    registry->AddObject(owner);
+    auto *icon = static_cast<Icon::cObjectInfo *>(factory->Create("icon", "hint"));
+    icon->parentId = owner->id;
+    icon->boundXS = 90;
+    icon->boundYS = 30;
+    icon->screenPoint = sPoint{500, 330};
+    registry->AddObject(icon);
+    icon->Show();
+    icon->Tick(100);
+    icon->Tick(300);
+    ASSERT_FLOAT_EQ(icon->GetAlpha(), 255.0f);
+
+    Game::cGameView view;
+    view.OnMouseMove(0, uiPackPoint(520, 340));
+    EXPECT_EQ(GetOverlayMousePoint().x, 520);
+    EXPECT_EQ(GetOverlayMousePoint().y, 340);
+    icon->Tick(25);
+    EXPECT_TRUE(icon->IsHiding());
+    EXPECT_TRUE(icon->overWindow);
+    // The window's edge is outside (open intervals).
+    view.OnMouseMove(0, uiPackPoint(590, 340));
+    icon->Tick(25);
+    EXPECT_FALSE(icon->overWindow);
+    EXPECT_FALSE(icon->IsHiding());
+    EXPECT_TRUE(icon->IsWaiting());
 }
 
 TEST_F(OverlayTest, InformationIconHiddenDuringItsWaitFadesFromFull) {
@@ -393,12 +453,7 @@ TEST_F(OverlayTest, ShippedChildScriptsBuildTheirIconClasses) {
     const char *files[] = {"data/buildings/icons.ini", "data/bonus/icons.ini",
                            "data/artefacts/icons.ini", "data/obstacles/icons.ini",
                            "data/person/icons.ini"};
-    for (const char *file : files) {
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        std::string bytes;
-        ASSERT_TRUE(qvtest::ReadFile(qvtest::SourcePath(std::string("content/") + file), &bytes));
-        ASSERT_TRUE(qvtest::WriteFile(file, bytes));
-    }
+    ASSERT_TRUE(overlaytest::CopyContentFiles({files[0], files[1], files[2], files[3], files[4]}));
     iniUnloadAll();
     for (const char *file : files) {
         factory->LoadChildScripts(file);
@@ -427,6 +482,77 @@ TEST_F(OverlayTest, ShippedChildScriptsBuildTheirIconClasses) {
         dynamic_cast<const Icon::cOperationBar *>(library->ChildScriptTemplate(mill, buildings, 4)),
         nullptr);
     EXPECT_EQ(leveltest::ErrorLogText().find("not built"), std::string::npos);
+}
+
+// The section names of an ini file of the content, in order.
+std::vector<std::string> ContentSections(const char *file) {
+    std::string text;
+    EXPECT_TRUE(qvtest::ReadFile(qvtest::SourcePath(std::string("content/") + file), &text));
+    std::vector<std::string> names;
+    size_t at = 0;
+    while ((at = text.find("\n[", at)) != std::string::npos) {
+        const size_t end = text.find(']', at);
+        names.push_back(text.substr(at + 2, end - at - 2));
+        at = end;
+    }
+    return names;
+}
+
+// Every shipped template of a class that draws pictures names, in the slots
+// its class draws, animations of the shipped table: the focus markers their
+// kinds 0, 1 and 3, the bars their back and fill, the upgrade buttons their
+// eight slots (the barn's also its two worker markers). The arrow and the
+// hint window's bar name theirs in the code.
+TEST_F(OverlayTest, ShippedTemplatesNameAnimationsOfTheTable) {
+    Core::cAnimationManager &anims = Core::cAnimationManager::Instance();
+    for (const std::string &name : ContentSections("animations.ini")) {
+        if (anims.FindDefByName(name.c_str()) == nullptr) {
+            anims.AddDef(name.c_str(), "always");
+        }
+    }
+    anims.Sort();
+    for (const char *name :
+         {"ObjectHint_Arrow", "OperationBar", "OperationBar_Full", "OperationBarGreen_Full"}) {
+        EXPECT_NE(anims.FindDefByName(name), nullptr) << name;
+    }
+    const char *files[] = {"data/buildings/icons.ini", "data/bonus/icons.ini",
+                           "data/artefacts/icons.ini", "data/obstacles/icons.ini",
+                           "data/person/icons.ini"};
+    ASSERT_TRUE(overlaytest::CopyContentFiles({files[0], files[1], files[2], files[3], files[4]}));
+    iniUnloadAll();
+    int checked = 0;
+    for (const char *file : files) {
+        factory->LoadChildScripts(file);
+        for (const std::string &group : ContentSections(file)) {
+            if (iniGetInt(file, group.c_str(), "isList", 0) == 0) {
+                continue;
+            }
+            const uint32_t key = HashString(group.c_str());
+            const uint32_t script = HashString(file);
+            const int count = factory->GetLibrary()->ChildScriptCount(key, script);
+            for (int i = 0; i < count; ++i) {
+                const Map::cObject *t = factory->GetLibrary()->ChildScriptTemplate(key, script, i);
+                std::vector<int> slots;
+                if (dynamic_cast<const Icon::cFocusMarker *>(t) != nullptr) {
+                    slots = {0, 1, 3};
+                } else if (dynamic_cast<const Icon::cBar *>(t) != nullptr) {
+                    slots = {0, 1};
+                } else if (const auto *u = dynamic_cast<const Icon::cUpgradeLevel *>(t)) {
+                    slots = {0, 1, 2, 3, 4, 5, 6, 7};
+                    if (u->isForBarn) {
+                        slots.push_back(8);
+                        slots.push_back(9);
+                    }
+                }
+                for (int slot : slots) {
+                    EXPECT_NE(t->GetAnimPlayer(slot).idHash, 0u)
+                        << file << " [" << group << "] template " << i << " slot " << slot;
+                }
+                checked += slots.empty() ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(checked, 40);
 }
 
 } // namespace

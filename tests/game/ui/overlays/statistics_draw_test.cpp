@@ -38,23 +38,13 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         namespace fs = std::filesystem;
-        for (const char *folder : {"data/interface", "data/fonts", "data/menu", "data/art/icons"}) {
+        for (const char *folder : {"data/menu", "data/art/icons"}) {
             fs::create_directories(folder);
         }
-        for (const char *file :
-             {"data/interface/statistics.ini", "data/interface/UIDiamondsStatistics.ini",
-              "data/translation.ini"}) {
-            std::string bytes;
-            ASSERT_TRUE(
-                qvtest::ReadFile(qvtest::SourcePath(std::string("content/") + file), &bytes));
-            ASSERT_TRUE(qvtest::WriteFile(file, bytes));
-        }
-        // The block font of the widget tests stands in for the game's fonts.
-        for (const char *face : {"main18", "title32", "small14"}) {
-            const std::string base = std::string("data/fonts/") + face;
-            fs::copy_file("font.png", base + ".png", fs::copy_options::overwrite_existing);
-            fs::copy_file("font.fh", base + ".fh", fs::copy_options::overwrite_existing);
-        }
+        ASSERT_TRUE(overlaytest::CopyContentFiles({"data/interface/statistics.ini",
+                                                   "data/interface/UIDiamondsStatistics.ini",
+                                                   "data/translation.ini"}));
+        overlaytest::UseBlockFont({"main18", "title32", "small14"});
         uitest::WriteSprite("data/menu/panel.png", 640, 560,
                             uitest::Framed(640, 560, 0xFF8A5A32u, 0xFF2A1C12u));
         uitest::WriteSprite("data/interface/frame_center.png", 200, 80,
@@ -72,40 +62,15 @@ protected:
         iniUnloadAll();
     }
 
-    // The device is smaller than the page: the page is drawn in tiles, each
-    // moved under the device's frame, and the tiles put together.
+    // The device is smaller than the page: the page is drawn in tiles.
     std::vector<uint32_t> DrawTiled(Interface::UILevelStatistics *window, int width, int height) {
-        std::vector<uint32_t> page(size_t(width) * size_t(height), 0u);
-        const int tileW = backend->LastFrameWidth() > 0 ? backend->LastFrameWidth() : 200;
-        int tileH = 120;
-        int shiftedX = 0;
-        int shiftedY = 0;
-        auto shift = [&](int dx, int dy) {
+        auto shift = [window](int dx, int dy) {
             window->Move(dx, dy);
             window->seal.x.current += float(dx);
             window->seal.y.current += float(dy);
-            shiftedX += dx;
-            shiftedY += dy;
         };
-        const int originX = window->x;
-        const int originY = window->y;
-        for (int ty = 0; ty < height; ty += tileH) {
-            for (int tx = 0; tx < width; tx += tileW) {
-                shift(-(originX + tx) - shiftedX, -(originY + ty) - shiftedY);
-                DrawFrame(window);
-                const std::vector<uint32_t> &frame = backend->LastFrame();
-                const int fw = backend->LastFrameWidth();
-                tileH = backend->LastFrameHeight();
-                for (int y = 0; y < tileH && ty + y < height; ++y) {
-                    for (int x = 0; x < fw && tx + x < width; ++x) {
-                        page[size_t(ty + y) * size_t(width) + size_t(tx + x)] =
-                            frame[size_t(y) * size_t(fw) + size_t(x)];
-                    }
-                }
-            }
-        }
-        shift(-shiftedX, -shiftedY);
-        return page;
+        return overlaytest::DrawInTiles(*backend, window->x, window->y, width, height, shift,
+                                        [&] { DrawFrame(window); });
     }
 };
 

@@ -53,7 +53,8 @@ sLevelStatistics Results(bool won, bool gold, int timeScore, int collected, int 
     r.taskScore = 300;
     r.resourceScore = 120;
     r.diamonds = collected;
-    r.diamondsAgain = ofLevel;
+    r.diamondsAgain = collected;
+    r.bonusScoreAtStart = ofLevel;
     r.timeScore = timeScore;
     r.previousTotal = 1000;
     r.newTotal = 1000 + 300 + 120 + collected + timeScore;
@@ -363,6 +364,35 @@ TEST_F(Statistics, WithDiamondsThePageOpensThreeSecondsAfterTheSeal) {
     Press("StatisticsOK");
     EXPECT_EQ(window->phase, UILevelStatistics::kClosed);
     EXPECT_EQ(root.commands, std::vector<std::string>{"StatisticsOK"});
+}
+
+// The page counts the diamonds collected against the level's own: the
+// scores of the bonuses on the map at its start. Diamonds that only came
+// later (no diamond at the start) open no page.
+TEST_F(Statistics, TheDiamondsPageCountsTheCollectedAgainstTheLevelsOwn) {
+    struct sCase {
+        int collected;
+        int ofLevel;
+        bool page;
+        bool gold;
+    } const cases[] = {
+        {4, 10, true, false}, {10, 10, true, true}, {12, 10, true, true}, {3, 0, false, false}};
+    for (const sCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.collected << " of " << c.ofLevel);
+        root.commands.clear();
+        Show(Results(true, true, 250, c.collected, c.ofLevel));
+        RunPhases(UILevelStatistics::kWaiting, 1000);
+        Press("StatisticsOK");
+        if (!c.page) {
+            EXPECT_EQ(window->phase, UILevelStatistics::kClosed);
+            continue;
+        }
+        ASSERT_EQ(window->phase, UILevelStatistics::kDiamondsPage);
+        const UIDiamondsStatistics *page = window->DiamondsPage();
+        EXPECT_EQ(page->collected, c.collected);
+        EXPECT_EQ(page->levelDiamonds, c.ofLevel);
+        EXPECT_EQ(page->gold, c.gold);
+    }
 }
 
 TEST_F(Statistics, OkOnTheDiamondsPageFinishesItFirst) {
