@@ -848,10 +848,63 @@ void CDataLint::CheckLevelFiles() {
             }
         }
     }
+    CheckHarvest();
     if (const sLintIni *ini = Ini("data/interface/taskInterface.ini")) {
         if (Int(ini->Find("TaskCompletedColor", "a"), 0) <= 0) {
             Fault(ini->rel, "TaskCompletedColor", "a",
                   "must be above 0: completed task texts vanish");
+        }
+    }
+}
+
+// Every kind a level's bonuses give and its "collectResource" tasks ask for
+// needs a [ResourceHarvest] value above 0 in the level's "balance.ini": a
+// missing key is 0, which disables the kind, so its bonuses cannot be
+// collected and the task cannot be won. Workers are not harvested.
+void CDataLint::CheckHarvest() {
+    std::map<std::string, std::vector<const sLintIni *>> levels; // folder -> its files
+    for (const std::string &rel : iniFiles_) {
+        const std::string low = Lower(rel);
+        if (!StartsWith(low, "data/maps/") && !StartsWith(low, "datatest/maps/")) {
+            continue;
+        }
+        const std::string folder = rel.substr(0, rel.rfind('/') + 1);
+        const bool map = EndsWithNoCase(rel, "/map.ini");
+        if (!map && !EndsWithNoCase(rel, "/task.ini")) {
+            continue;
+        }
+        const sLintIni *ini = Ini(rel);
+        std::vector<const sLintIni *> &files = levels[folder];
+        files.push_back(ini);
+        const sLintSection *include = map ? ini->Find("Include") : nullptr;
+        for (int i = 0; include != nullptr && i < 9; ++i) {
+            const std::string *file = include->Find(std::to_string(i));
+            if (const sLintIni *more = file && !file->empty() ? Ini(*file) : nullptr) {
+                files.push_back(more);
+            }
+        }
+    }
+    for (const auto &[folder, files] : levels) {
+        const std::string balance = folder + "balance.ini";
+        const sLintIni *ini = Ini(balance);
+        std::set<std::string> reported;
+        for (const sLintIni *file : files) {
+            const bool tasks = EndsWithNoCase(file->rel, "/task.ini");
+            for (const sLintSection &s : file->sections) {
+                const std::string *type = s.Find("type");
+                const std::string *kind = s.Find("resource");
+                if (!type || !kind || kind->empty() || EqualNoCase(*kind, "Worker") ||
+                    *type != (tasks ? "collectResource" : "bonus")) {
+                    continue;
+                }
+                if (Int(ini ? ini->Find("ResourceHarvest", *kind) : nullptr, 0) > 0 ||
+                    !reported.insert(Lower(*kind)).second) {
+                    continue;
+                }
+                Fault(ini ? ini->rel : balance, "ResourceHarvest", *kind,
+                      "0 or missing: the kind is disabled, but " + file->rel + " [" + s.name +
+                          "] " + (tasks ? "asks for it" : "gives it"));
+            }
         }
     }
 }

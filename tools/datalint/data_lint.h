@@ -68,6 +68,7 @@ private:
     void CheckObjectSections();
     void CheckEffects();
     void CheckLevelFiles();
+    void CheckHarvest();
     void CheckIncludes();
     void CheckDiskOnly();
     // The section's "name" picture; null, with a fault, when it has none.

@@ -71,10 +71,15 @@ make_good() {
         'childScript=data/buildings/icons.ini' 'anim0=a1'
     ini data/buildings/icons.ini '[barn]' 'isList=1' '1=BarnIcon' '[BarnIcon]' 'type=icon'
     ini data/buildings/sounds.ini '[Build]' 'sound0=LevelStart'
-    ini data/maps/1/balance.ini '[Main]' 'tBonusTime3=300000'
+    ini data/maps/1/balance.ini '[Main]' 'tBonusTime3=300000' '[ResourceHarvest]' 'Wood=1' \
+        'Stone=1'
     ini data/maps/1/map.ini '[Include]' '0=data/maps/1/more.ini' '[Lake]' 'type=fx' \
-        'subType=caustic' 'alpha=100' '[Ruin]' 'type=restoratableObject' 'stageMax=2'
-    ini data/maps/1/more.ini '[Hill]' 'type=simple'
+        'subType=caustic' 'alpha=100' '[Ruin]' 'type=restoratableObject' 'stageMax=2' \
+        '[Helper]' 'type=bonus' 'resource=Worker'
+    ini data/maps/1/more.ini '[Hill]' 'type=simple' '[Wood1]' 'type=bonus' 'subType=resource' \
+        'resource=Wood' 'resourceValue=3'
+    ini data/maps/1/task.ini '[CollectStone]' 'type=collectResource' 'resource=Stone' \
+        'resourceValue=5'
     printf 'MAPS' >data/maps/1/map.bin
     ini data/interface/taskInterface.ini '[TaskCompletedColor]' 'a=255'
     # The pack: version 2; {size, name, pad to even, data}.
@@ -189,6 +194,14 @@ case_ 'sed -i "s|^actor=.*|actor=data/spark.png|" data/fx/effects.ini' \
     'data/fx/effects.ini: [shamanBridgeFx1] actor: picture "data/spark.png" not found'
 case_ 'sed -i "s/^tBonusTime3=.*/tBonusTime3=0/" data/maps/1/balance.ini' \
     'data/maps/1/balance.ini: [Main] tBonusTime3: must be above 0: the level clock has no end'
+# Harvest: a kind that a bonus gives (here through an included file) or a
+# task asks for must be enabled; a missing balance file disables them all.
+case_ 'sed -i "/^Wood=1/d" data/maps/1/balance.ini' \
+    'data/maps/1/balance.ini: [ResourceHarvest] Wood: 0 or missing: the kind is disabled, but data/maps/1/more.ini [Wood1] gives it'
+case_ 'sed -i "s/^Stone=1/Stone=0/" data/maps/1/balance.ini' \
+    'data/maps/1/balance.ini: [ResourceHarvest] Stone: 0 or missing: the kind is disabled, but data/maps/1/task.ini [CollectStone] asks for it'
+case_ 'rm data/maps/1/balance.ini' \
+    'data/maps/1/balance.ini: [ResourceHarvest] Wood: 0 or missing: the kind is disabled, but data/maps/1/more.ini [Wood1] gives it'
 case_ 'sed -i "s/^a=255/r=255/" data/interface/taskInterface.ini' \
     'data/interface/taskInterface.ini: [TaskCompletedColor] a: must be above 0: completed task texts vanish'
 case_ 'rm data/maps/1/more.ini' \

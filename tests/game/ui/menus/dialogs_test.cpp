@@ -73,11 +73,11 @@ TEST_F(DialogTest, ChildrenComeFromTheSectionsThatExist) {
         std::vector<std::string> children;
     } cases[] = {
         // The file has no "DialogCancel": the dialog goes on without it.
-        {false, "Exit", {"Exit", "DialogYes", "DialogNo"}},
-        {false, "", {"DialogYes", "DialogNo"}},
-        {true, "YouCantCreate", {"YouCantCreate", "WarningOk"}},
+        {false, "Exit", {"Exit", "DialogYes", "DialogNo", "Back"}},
+        {false, "", {"DialogYes", "DialogNo", "Back"}},
+        {true, "YouCantCreate", {"YouCantCreate", "WarningOk", "Back"}},
         // A notice asks for its text even when the section does not exist.
-        {true, "NoSuchText", {"WarningOk"}},
+        {true, "NoSuchText", {"WarningOk", "Back"}},
     };
     for (const sCase &c : cases) {
         SCOPED_TRACE(c.text);

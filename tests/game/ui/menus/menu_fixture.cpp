@@ -49,6 +49,19 @@ void CopyTree(const std::string &from, const std::string &to) {
     ASSERT_FALSE(ec) << from << ": " << ec.message();
 }
 
+// The PNG files directly in a folder of the built game.
+void CopyPictures(const std::string &from, const std::string &to) {
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(from, ec)) {
+        if (entry.path().extension() == ".png") {
+            std::filesystem::copy_file(entry.path(), to + "/" + entry.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+            ASSERT_FALSE(ec) << entry.path() << ": " << ec.message();
+        }
+    }
+    ASSERT_FALSE(ec) << from << ": " << ec.message();
+}
+
 void ResetState() {
     CancelPendingScreenSwitch();
     if (UIWnd *root = GetRootWindow()) {
@@ -96,6 +109,10 @@ void MenuTest::SetUp() {
     std::error_code ec;
     CopyTree("content/data/menu", "data/menu");
     CopyTree("content/data/logo", "data/logo");
+    // The pictures the layouts name, as the content build drew them.
+    for (const char *folder : {"data/menu", "data/logo"}) {
+        CopyPictures(qvtest::BinaryPath(std::string("game/") + folder), folder);
+    }
     std::filesystem::copy_file(qvtest::SourcePath("content/data/translation.ini"),
                                "data/translation.ini",
                                std::filesystem::copy_options::overwrite_existing, ec);
