@@ -307,6 +307,11 @@ int main(int argc, char **argv) {
                 "runs\n",
                 double(alive) / double(steps * runs), kEmitters, double(g_size),
                 g_alpha ? "alpha blended" : "additive", steps, runs);
+    const sDrawStats &shapes = grGetDevice()->Stats();
+    const double drawn = double(steps * runs);
+    std::printf("shapes per step: %.0f quads, %.0f triangles, %.0f rectangles\n",
+                double(shapes.quads) / drawn, double(shapes.triangles) / drawn,
+                double(shapes.fastRects) / drawn);
     std::printf("%-8s %12s %12s %8s\n", "name", "ours (us)", "pixman (us)", "ratio");
     std::printf("%-8s %12.1f %12s %8s\n", "update", bestUpdate * us, "-", "-");
     std::printf("%-8s %12.1f %12.1f %8.3f\n", "draw", bestDraw * us, bestPixman * us,

@@ -233,6 +233,27 @@ const uint32_t *CDrawTexture::Texels() const {
     return m_pixels32.data();
 }
 
+const uint32_t *CDrawTexture::BorderedTexels() const {
+    const size_t w = m_width;
+    const size_t h = m_height;
+    if (w == 0 || h == 0 || w * h > kDrawBorderedLimit) {
+        return nullptr;
+    }
+    const size_t pitch = w + 2;
+    if (!m_borderedValid) {
+        m_bordered.resize(pitch * (h + 2));
+        for (size_t y = 0; y < h + 2; ++y) {
+            const uint32_t *src = m_pixels32.data() + (y == 0 ? 0 : std::min(y - 1, h - 1)) * w;
+            uint32_t *dst = m_bordered.data() + y * pitch;
+            dst[0] = src[0];
+            std::memcpy(dst + 1, src, w * sizeof(uint32_t));
+            dst[w + 1] = src[w - 1];
+        }
+        m_borderedValid = true;
+    }
+    return m_bordered.data() + pitch + 1;
+}
+
 int32_t CDrawTexture::LockRect(uint32_t level, sDrawLockedRect *locked, const sDrawRect *rect,
                                uint32_t flags) {
     (void)flags;
@@ -259,6 +280,7 @@ int32_t CDrawTexture::LockRect(uint32_t level, sDrawLockedRect *locked, const sD
         locked->Pitch = static_cast<int32_t>(m_width * 4);
     }
     m_locked = true;
+    m_borderedValid = false;
     return DRAW_OK;
 }
 
@@ -267,6 +289,7 @@ int32_t CDrawTexture::UnlockRect(uint32_t level) {
         return DRAW_ERR_INVALIDCALL;
     }
     m_locked = false;
+    m_borderedValid = false; // in case it was drawn while locked
     if (Is16BitFormat(m_format)) {
         RefreshFrom16();
     }
@@ -1138,6 +1161,9 @@ int32_t CDrawDevice::Draw(uint32_t type, const uint8_t *vertices, uint32_t verte
             st.tex[s].wrapV = ts[DRAWTSS_ADDRESSV] == DRAWTADDRESS_WRAP;
             st.tex[s].linear = ts[DRAWTSS_MAGFILTER] == DRAWTEXF_LINEAR ||
                                ts[DRAWTSS_MINFILTER] == DRAWTEXF_LINEAR;
+            if (st.tex[s].linear && !st.tex[s].wrapU && !st.tex[s].wrapV) {
+                st.tex[s].bordered = t->BorderedTexels();
+            }
         }
     }
     const uint32_t *rs = m_renderStates;
@@ -1162,10 +1188,16 @@ int32_t CDrawDevice::Draw(uint32_t type, const uint8_t *vertices, uint32_t verte
         case DRAWPT_TRIANGLELIST:
             for (uint32_t p = 0; p < primitiveCount; ++p) {
                 const uint32_t i = p * 3;
-                // Two triangles (tl, tr, bl), (bl, tr, br) make a quad.
+                // Two triangles (tl, tr, bl), (bl, tr, br) make a quad; the
+                // target two quads on is fetched while this one is drawn.
+                if (p + 5 < primitiveCount) {
+                    const sRasterVertex *next[3] = {&V(i + 12), &V(i + 13), &V(i + 14)};
+                    rasterPrefetch(st, next, 3);
+                }
                 if (p + 1 < primitiveCount && order[i + 3] == order[i + 2] &&
                     order[i + 4] == order[i + 1] &&
-                    rasterAxisQuad(st, V(i), V(i + 1), V(i + 2), V(i + 5), &counters)) {
+                    (rasterAxisQuad(st, V(i), V(i + 1), V(i + 2), V(i + 5), &counters) ||
+                     rasterQuad(st, V(i), V(i + 1), V(i + 2), V(i + 5), &counters))) {
                     ++p;
                     continue;
                 }
@@ -1175,7 +1207,8 @@ int32_t CDrawDevice::Draw(uint32_t type, const uint8_t *vertices, uint32_t verte
         case DRAWPT_TRIANGLESTRIP:
             for (uint32_t p = 0; p < primitiveCount; ++p) {
                 if ((p & 1) == 0 && p + 1 < primitiveCount &&
-                    rasterAxisQuad(st, V(p), V(p + 1), V(p + 2), V(p + 3), &counters)) {
+                    (rasterAxisQuad(st, V(p), V(p + 1), V(p + 2), V(p + 3), &counters) ||
+                     rasterQuad(st, V(p), V(p + 1), V(p + 2), V(p + 3), &counters))) {
                     ++p;
                     continue;
                 }
@@ -1213,5 +1246,6 @@ int32_t CDrawDevice::Draw(uint32_t type, const uint8_t *vertices, uint32_t verte
     }
     m_stats.triangles += counters.triangles;
     m_stats.fastRects += counters.fastRects;
+    m_stats.quads += counters.quads;
     return DRAW_OK;
 }

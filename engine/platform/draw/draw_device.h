@@ -76,6 +76,11 @@ public:
     const uint32_t *Texels() const;
     uint32_t TexelPitch() const { return m_width; }
     uint32_t AlphaOr() const { return m_alphaOr; }
+    // Texel (0, 0) of the texels inside a border of one texel repeating the
+    // edge ones, rows width + 2 apart: made when first asked after a change,
+    // for textures of up to kDrawBorderedLimit texels; null for larger ones.
+    const uint32_t *BorderedTexels() const;
+    static constexpr size_t kDrawBorderedLimit = 512 * 512;
 
 private:
     friend class CDrawDevice;
@@ -93,6 +98,8 @@ private:
     bool m_locked = false;
     std::vector<uint32_t> m_pixels32; // the texels (also the copy of 16-bit ones)
     std::vector<uint16_t> m_pixels16; // the locked bytes of 16-bit formats
+    mutable std::vector<uint32_t> m_bordered;
+    mutable bool m_borderedValid = false;
 };
 
 // The back buffer's colour surface or the depth surface of the device.
@@ -199,6 +206,7 @@ struct sDrawStats {
     uint64_t drawCalls = 0;
     uint64_t triangles = 0;
     uint64_t fastRects = 0; // axis-aligned quads drawn through the rectangle path
+    uint64_t quads = 0;     // other parallelogram quads drawn as one shape
 };
 
 class CDrawDevice : public CDrawResource {

@@ -111,6 +111,15 @@ struct sSampler {
     int width = 1;
     int height = 1;
     int pitch = 1;
+    // Where the vector spans fetch the four texels of a pixel without
+    // clamping: texel (0, 0) of texels, or of a copy inside a border of
+    // edge texels (pitch direct apart), for the corner texel indices
+    // directLow .. directLow + directCount - 1 in each direction.
+    const uint32_t *direct = nullptr;
+    int directPitch = 1;
+    int directLow = 0;
+    int directCountU = 0;
+    int directCountV = 0;
     uint32_t alphaOr = 0;
     bool wrapU = false;
     bool wrapV = false;
@@ -387,6 +396,10 @@ bool Passes(uint32_t func, uint32_t a, uint32_t ref) {
     }
 }
 
+#if defined(QV_RASTER_AVX2)
+bool HasAvx2();
+#endif
+
 struct sSetup;
 // The span code for a setup: one row of count pixels from attrs, stepping by
 // steps each pixel.
@@ -423,6 +436,7 @@ struct sSetup {
     uint32_t alphaFunc = 8;
     uint32_t alphaRef = 0;
     uint32_t keep = 0; // destination bits the write mask keeps
+    bool wide = false; // the spans may take four pixels at a time
 };
 
 sSampler MakeSampler(const sRasterTexture &t) {
@@ -435,6 +449,19 @@ sSampler MakeSampler(const sRasterTexture &t) {
     s.wrapU = t.wrapU;
     s.wrapV = t.wrapV;
     s.linear = t.linear;
+    if (t.bordered != nullptr) {
+        s.direct = t.bordered;
+        s.directPitch = s.width + 2;
+        s.directLow = -1;
+        s.directCountU = s.width + 1;
+        s.directCountV = s.height + 1;
+    } else {
+        s.direct = s.texels;
+        s.directPitch = s.pitch;
+        s.directLow = 0;
+        s.directCountU = s.width - 1;
+        s.directCountV = s.height - 1;
+    }
     return s;
 }
 
@@ -582,6 +609,9 @@ void Prepare(const sRasterState &st, bool varying, uint32_t diffuse, uint32_t sp
         write |= 0xFF000000u;
     }
     s.keep = ~write;
+#if defined(QV_RASTER_AVX2)
+    s.wide = s.simpleTest && HasAvx2();
+#endif
     s.span = PickSpan(s);
 }
 
@@ -758,6 +788,166 @@ template <int Blend> inline __m128i BlendLanes(__m128i src16, __m128i dst8) {
     }
 }
 
+#if defined(QV_RASTER_AVX2)
+
+bool HasAvx2() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return has;
+}
+
+// LerpAcross in 256-bit registers.
+__attribute__((target("avx2"))) inline __m256i LerpAcross8(__m256i left, __m256i right, __m256i f) {
+    const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(left, inv),
+                                                               _mm256_mullo_epi16(right, f)),
+                                              _mm256_set1_epi16(128)),
+                             8);
+}
+
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// t00 t10 t01 t11 of the pixel at texel offset a, then of the one at b.
+__attribute__((target("avx2"))) inline __m256i TexelPairsAvx2(const sSampler &sm, int32_t a,
+                                                              int32_t b, __m256i orBits) {
+    const uint32_t *ra = sm.direct + a;
+    const uint32_t *rb = sm.direct + b;
+    const __m128i ma =
+        _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(ra)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i *>(ra + sm.directPitch)));
+    const __m128i mb =
+        _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(rb)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i *>(rb + sm.directPitch)));
+    return _mm256_or_si256(_mm256_inserti128_si256(_mm256_castsi128_si256(ma), mb, 1), orBits);
+}
+
+// Byte picks of _mm256_shuffle_epi8 that spread the 16-bit value in the
+// low half of 32-bit element a (first 128-bit half) or b (second) over
+// groups of n 16-bit lanes; -128 picks zero.
+#define QV_PICK2(a) static_cast<char>(4 * (a)), static_cast<char>(4 * (a) + 1)
+#define QV_PICK8(a) QV_PICK2(a), QV_PICK2(a), QV_PICK2(a), QV_PICK2(a)
+#define QV_PICK16(a) QV_PICK8(a), QV_PICK8(a)
+
+// The texture-only bilinear span four pixels at a time, for blocks whose
+// sixteen texels lie inside the texture, with the arithmetic of
+// SpanTexOnlyVector: pixels 0 and 2 ride in the first 128-bit half, 1 and 3
+// in the second. Texture coordinates are stepped in 32 bits, which the
+// caller has checked they fit. The alpha test "alpha >= alphaMin" keeps the
+// destination of failing pixels. Returns the pixels drawn: blocks from the
+// start, the last one of fewer pixels where count runs out, up to the first
+// block that reaches outside the texture.
+template <int Blend>
+__attribute__((target("avx2"))) int TexBlocksAvx2(const sSetup &s, uint32_t *dst, int count,
+                                                  int64_t u, int64_t v, int64_t du, int64_t dv) {
+    const sSampler &sm = s.s0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i orBits = _mm256_set1_epi32(static_cast<int>(sm.alphaOr));
+    const __m256i k16 = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(s.modulate)));
+    const bool modulated = s.modulate != 0xFFFFFFFFu;
+    const bool anyAlpha = s.alphaMin == 0;
+    const __m256i minAlpha = _mm256_set1_epi16(static_cast<short>(s.alphaMin));
+    const __m256i pickU0 = _mm256_setr_epi8(QV_PICK16(0), QV_PICK16(1));
+    const __m256i pickU1 = _mm256_setr_epi8(QV_PICK16(2), QV_PICK16(3));
+    const __m256i pickV = _mm256_setr_epi8(QV_PICK8(0), QV_PICK8(2), QV_PICK8(1), QV_PICK8(3));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5);
+    const __m128i bias = _mm_set1_epi32(32768 - 128);
+    const __m128i lowByte = _mm_set1_epi32(255);
+    const __m128i uEnd = _mm_set1_epi32(sm.directLow + sm.directCountU);
+    const __m128i vEnd = _mm_set1_epi32(sm.directLow + sm.directCountV);
+    const __m128i below = _mm_set1_epi32(sm.directLow - 1);
+    const __m128i pitch = _mm_set1_epi32(sm.directPitch);
+    const __m128i none = _mm_set1_epi32(-1);
+    const int32_t du32 = static_cast<int32_t>(du);
+    const int32_t dv32 = static_cast<int32_t>(dv);
+    __m128i uu = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(u)),
+                               _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(du32)));
+    __m128i vv = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(v)),
+                               _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(dv32)));
+    const __m128i du4 = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(du32) * 4u));
+    const __m128i dv4 = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(dv32) * 4u));
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    int i = 0;
+    for (; i < count; i += 4) {
+        // A last block of fewer than four pixels: the other lanes fetch
+        // texel 0 and are neither read from the target nor written.
+        const int left = count - i;
+        const __m128i active = _mm_cmpgt_epi32(_mm_set1_epi32(left), lanes);
+        const __m128i tu = _mm_srai_epi32(_mm_sub_epi32(uu, bias), 8);
+        const __m128i tv = _mm_srai_epi32(_mm_sub_epi32(vv, bias), 8);
+        const __m128i iu = _mm_srai_epi32(tu, 8);
+        const __m128i iv = _mm_srai_epi32(tv, 8);
+        const __m128i inside =
+            _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(iu, below), _mm_cmpgt_epi32(uEnd, iu)),
+                          _mm_and_si128(_mm_cmpgt_epi32(iv, below), _mm_cmpgt_epi32(vEnd, iv)));
+        if (_mm_movemask_epi8(_mm_or_si128(inside, _mm_xor_si128(active, none))) != 0xFFFF) {
+            break;
+        }
+        alignas(16) int32_t offset[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(offset),
+                        _mm_and_si128(_mm_add_epi32(_mm_mullo_epi32(iv, pitch), iu), active));
+        uu = _mm_add_epi32(uu, du4);
+        vv = _mm_add_epi32(vv, dv4);
+        const __m256i fu =
+            _mm256_broadcastsi128_si256(_mm_and_si128(tu, lowByte)); // fu0..fu3 in each half
+        const __m256i fv = _mm256_broadcastsi128_si256(_mm_and_si128(tv, lowByte));
+        const __m256i m01 = TexelPairsAvx2(sm, offset[0], offset[1], orBits);
+        const __m256i m23 = TexelPairsAvx2(sm, offset[2], offset[3], orBits);
+        // Across: the top and bottom rows of each pixel.
+        const __m256i h01 =
+            LerpAcross8(_mm256_unpacklo_epi8(m01, zero), _mm256_unpackhi_epi8(m01, zero),
+                        _mm256_shuffle_epi8(fu, pickU0));
+        const __m256i h23 =
+            LerpAcross8(_mm256_unpacklo_epi8(m23, zero), _mm256_unpackhi_epi8(m23, zero),
+                        _mm256_shuffle_epi8(fu, pickU1));
+        // Down: pixels 0 | 2 and 1 | 3.
+        __m256i src16 =
+            LerpAcross8(_mm256_unpacklo_epi64(h01, h23), _mm256_unpackhi_epi64(h01, h23),
+                        _mm256_shuffle_epi8(fv, pickV));
+        if (modulated) {
+            src16 = Div255x16(_mm256_mullo_epi16(src16, k16));
+        }
+        const __m128i d8 = _mm_shuffle_epi32(
+            left >= 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i))
+                      : _mm_maskload_epi32(reinterpret_cast<const int *>(dst + i), active),
+            _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i d16 = _mm256_cvtepu8_epi16(d8);
+        const __m256i a16 = _mm256_shufflehi_epi16(
+            _mm256_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        __m256i r16;
+        if constexpr (Blend == kBlendOff) {
+            r16 = src16;
+        } else if constexpr (Blend == kBlendAlpha) {
+            const __m256i d255 = _mm256_sub_epi16(_mm256_slli_epi16(d16, 8), d16);
+            r16 = Div255x16(
+                _mm256_add_epi16(d255, _mm256_mullo_epi16(_mm256_sub_epi16(src16, d16), a16)));
+        } else if constexpr (Blend == kBlendAdd) {
+            r16 = _mm256_add_epi16(src16, d16); // saturated by the pack
+        } else {
+            r16 = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(src16, a16)), d16);
+        }
+        if (!anyAlpha) {
+            r16 = _mm256_blendv_epi8(r16, d16, _mm256_cmpgt_epi16(minAlpha, a16));
+        }
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(r16, r16), order);
+        if (left >= 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm256_castsi256_si128(packed));
+            continue;
+        }
+        alignas(16) uint32_t out[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(packed));
+        std::memcpy(dst + i, out, static_cast<size_t>(left) * sizeof(uint32_t));
+        return count;
+    }
+    return std::min(i, count);
+}
+
+#undef QV_PICK16
+#undef QV_PICK8
+#undef QV_PICK2
+
+#endif
+
 // The bilinear texture-only span in vector form: the same arithmetic as
 // Sample and the Blend functions, channel by channel in 16-bit lanes, two
 // pixels at a time where both have their four texels inside the texture;
@@ -775,9 +965,10 @@ void SpanTexOnlyVector(const sSetup &s, uint32_t *dst, int count, const int64_t 
     const int64_t dv = steps[kAttrV0];
     const __m128i zero = _mm_setzero_si128();
     const __m128i orBits = _mm_set1_epi32(static_cast<int>(sm.alphaOr));
-    const uint64_t uLimit = static_cast<uint64_t>(sm.width - 1);
-    const uint64_t vLimit = static_cast<uint64_t>(sm.height - 1);
-    const size_t pitch = static_cast<size_t>(sm.pitch);
+    const uint64_t uLimit = static_cast<uint64_t>(sm.directCountU);
+    const uint64_t vLimit = static_cast<uint64_t>(sm.directCountV);
+    const int64_t low = sm.directLow;
+    const ptrdiff_t pitch = sm.directPitch;
     const bool modulated = s.modulate != 0xFFFFFFFFu;
     const __m128i k16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(s.modulate)), zero);
     const __m128i k16x2 = _mm_unpacklo_epi64(k16, k16);
@@ -797,12 +988,30 @@ void SpanTexOnlyVector(const sSetup &s, uint32_t *dst, int count, const int64_t 
             _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0 + pitch)), orBits);
         return _mm_unpacklo_epi32(top, bottom); // t00 t10 t01 t11
     };
+#if defined(QV_RASTER_AVX2)
+    // Four pixels at a time where the coordinates fit 32 bits all along.
+    auto fits = [](int64_t a) { return a > -(int64_t{1} << 30) && a < (int64_t{1} << 30); };
+    const bool wide = !Varying && s.wide && count >= 2 && fits(u) && fits(v) &&
+                      fits(u + (count - 1) * du) && fits(v + (count - 1) * dv);
+#endif
     for (int i = 0; i < count;) {
+#if defined(QV_RASTER_AVX2)
+        if (wide) {
+            const int done = TexBlocksAvx2<Blend>(s, dst + i, count - i, u, v, du, dv);
+            if (done > 0) {
+                i += done;
+                u += done * du;
+                v += done * dv;
+                continue;
+            }
+        }
+#endif
         const int64_t tu = (u - 32768 + 128) >> 8;
         const int64_t tv = (v - 32768 + 128) >> 8;
         const int64_t iu = tu >> 8;
         const int64_t iv = tv >> 8;
-        const bool in = static_cast<uint64_t>(iu) < uLimit && static_cast<uint64_t>(iv) < vLimit;
+        const bool in =
+            static_cast<uint64_t>(iu - low) < uLimit && static_cast<uint64_t>(iv - low) < vLimit;
         if constexpr (!Varying) {
             // Two pixels whose texels are all inside: the second pixel's
             // lanes ride in the upper half of each register.
@@ -810,10 +1019,10 @@ void SpanTexOnlyVector(const sSetup &s, uint32_t *dst, int count, const int64_t 
             const int64_t tv1 = (v + dv - 32768 + 128) >> 8;
             const int64_t iu1 = tu1 >> 8;
             const int64_t iv1 = tv1 >> 8;
-            if (in && i + 1 < count && static_cast<uint64_t>(iu1) < uLimit &&
-                static_cast<uint64_t>(iv1) < vLimit) {
-                const __m128i m0 = inside(sm.texels + static_cast<size_t>(iv) * pitch + iu);
-                const __m128i m1 = inside(sm.texels + static_cast<size_t>(iv1) * pitch + iu1);
+            if (in && i + 1 < count && static_cast<uint64_t>(iu1 - low) < uLimit &&
+                static_cast<uint64_t>(iv1 - low) < vLimit) {
+                const __m128i m0 = inside(sm.direct + iv * pitch + iu);
+                const __m128i m1 = inside(sm.direct + iv1 * pitch + iu1);
                 const __m128i h0 =
                     LerpAcross(_mm_unpacklo_epi8(m0, zero), _mm_unpackhi_epi8(m0, zero),
                                _mm_set1_epi16(static_cast<short>(tu & 255)));
@@ -862,8 +1071,8 @@ void SpanTexOnlyVector(const sSetup &s, uint32_t *dst, int count, const int64_t 
         v += dv;
         uint32_t *d = dst + i;
         ++i;
-        const __m128i texels = in ? inside(sm.texels + static_cast<size_t>(iv) * pitch + iu)
-                                  : ClampedTexels(sm, iu, iv, orBits);
+        const __m128i texels =
+            in ? inside(sm.direct + iv * pitch + iu) : ClampedTexels(sm, iu, iv, orBits);
         __m128i src16 =
             Bilinear(texels, static_cast<uint32_t>(tu & 255), static_cast<uint32_t>(tv & 255));
         if (Varying || modulated) {
@@ -1046,6 +1255,165 @@ void rasterSetPortable(bool portable) {
 // Triangles
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The pixels of one row that an edge admits, walked from row to row with
+// the exact integer arithmetic of the triangle path. Edge a->b: E(p) =
+// (bx - ax)(py - ay) - (by - ay)(px - ax) > 0 inside; pixels on a top or
+// left edge are inside too. On row py the pixels px with E >= threshold
+// are those with -dy * kSub * px >= -m, where m = dx * (py * kSub - ay) +
+// dy * ax - threshold: a left bound -floor(m / k) for k = -dy * kSub > 0,
+// a right bound floor(m / -k) for k < 0, and all or nothing (m >= 0) for
+// k = 0. m grows by dx * kSub a row, so floor(m / |k|) is carried from row
+// to row as a quotient and remainder, without a division per row.
+struct sEdgeWalk {
+    enum : int { kLeft = 0, kRight = 1, kFlat = 2 };
+    int kind = kFlat;
+    int64_t q = 0;  // floor(m / d), m itself when flat
+    int64_t r = 0;  // m - q x d, in 0..d-1
+    int64_t d = 1;  // |k|
+    int64_t qs = 0; // row steps of q and r
+    int64_t rs = 0;
+    // The rows the edge spans (pixel centres from one end to the other),
+    // within the shape's: on the others it cannot cut into a convex shape
+    // whose other edges span them (the shape's slice of such a row lies
+    // strictly inside it), so it is only walked over these.
+    int64_t first = 0;
+    int64_t last = -1;
+
+    void Start(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t rowFirst, int64_t rowLast) {
+        const int64_t from = std::max(rowFirst, CeilDiv(std::min(ay, by), kSub));
+        const int64_t to = std::min(rowLast, FloorDiv(std::max(ay, by), kSub));
+        const int64_t row = from;
+        const int64_t dx = bx - ax;
+        const int64_t dy = by - ay;
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        const int64_t threshold = topLeft ? 0 : 1;
+        const int64_t m = dx * (row * kSub - ay) + dy * ax - threshold;
+        const int64_t k = -dy * kSub;
+        const int64_t step = dx * kSub;
+        first = from;
+        last = to;
+        if (k == 0) {
+            kind = kFlat;
+            q = m;
+            r = 0;
+            d = 1;
+            qs = step;
+            rs = 0;
+            return;
+        }
+        kind = k > 0 ? kLeft : kRight;
+        d = k > 0 ? k : -k;
+        q = FloorDiv(m, d);
+        r = m - q * d;
+        qs = FloorDiv(step, d);
+        rs = step - qs * d;
+    }
+    // Narrows the bounds of the rows band .. band + count - 1 that the edge
+    // spans to the pixels it admits (inside false: those it does not admit,
+    // the pixels of the same edge run the other way, whose top-left rule is
+    // the opposite), and moves the edge past them; bands come in order. An
+    // empty row ends with left > right.
+    void Rows(int64_t band, int rows, bool inside, int64_t *left, int64_t *right) {
+        const int64_t from = std::max(band, first);
+        const int64_t to = std::min(band + rows - 1, last);
+        if (from > to) {
+            return;
+        }
+        const int count = static_cast<int>(to - from + 1);
+        left += from - band;
+        right += from - band;
+        if (kind == kFlat) {
+            for (int i = 0; i < count; ++i, q += qs) {
+                if ((q >= 0) != inside) {
+                    right[i] = left[i] - 1;
+                }
+            }
+            return;
+        }
+        // Pixels px >= -q for a left bound, px <= q for a right one; the
+        // complement of the one is the other, moved by a pixel.
+        const bool lower = (kind == kLeft) == inside;
+        const int64_t sign = kind == kLeft ? -1 : 1;
+        const int64_t shift = inside ? 0 : (kind == kLeft ? -1 : 1);
+        if (lower) {
+            Walk(count, sign, shift, left, [](int64_t a, int64_t b) { return std::max(a, b); });
+        } else {
+            Walk(count, sign, shift, right, [](int64_t a, int64_t b) { return std::min(a, b); });
+        }
+    }
+    template <class Narrow>
+    void Walk(int count, int64_t sign, int64_t shift, int64_t *bounds, Narrow narrow) {
+        int64_t wq = q;
+        int64_t wr = r;
+        for (int i = 0; i < count; ++i) {
+            bounds[i] = narrow(bounds[i], sign * wq + shift);
+            wr += rs;
+            const bool carry = wr >= d;
+            wr -= carry ? d : 0;
+            wq += qs + (carry ? 1 : 0);
+        }
+        q = wq;
+        r = wr;
+    }
+};
+
+// Rows are bounded a band at a time.
+constexpr int kBandRows = 64;
+
+// Whether a + d == b + c exactly for values of float precision.
+inline bool LinearF(float a, float b, float c, float d) {
+    return static_cast<double>(a) + static_cast<double>(d) ==
+           static_cast<double>(b) + static_cast<double>(c);
+}
+inline bool LinearC(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (Chan(a, shift) + Chan(d, shift) != Chan(b, shift) + Chan(c, shift)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The planes of the used attributes through three corners (subpixel
+// positions x, y).
+void PlanesThrough(const sSetup &s, const sRasterVertex *const v[3], const int64_t x[3],
+                   const int64_t y[3], sPlanes *planes) {
+    double attr[3][kAttrCount];
+    for (int i = 0; i < 3; ++i) {
+        VertexAttrs(s, *v[i], attr[i]);
+    }
+    const double ex1 = static_cast<double>(x[1] - x[0]) / kSub;
+    const double ey1 = static_cast<double>(y[1] - y[0]) / kSub;
+    const double ex2 = static_cast<double>(x[2] - x[0]) / kSub;
+    const double ey2 = static_cast<double>(y[2] - y[0]) / kSub;
+    const double det = ex1 * ey2 - ex2 * ey1;
+    planes->x0 = static_cast<double>(x[0]) / kSub;
+    planes->y0 = static_cast<double>(y[0]) / kSub;
+    planes->Use(s);
+    // Only the planes the spans read; each one as it always was.
+    for (int i = 0; i < planes->usedCount; ++i) {
+        const int k = planes->used[i];
+        const double d1 = attr[1][k] - attr[0][k];
+        const double d2 = attr[2][k] - attr[0][k];
+        planes->base[k] = attr[0][k];
+        planes->dx[k] = (d1 * ey2 - d2 * ey1) / det;
+        planes->dy[k] = (d2 * ex1 - d1 * ex2) / det;
+    }
+    planes->FinishUsedSteps();
+}
+
+// The pixels left..right of row py.
+inline void Span(const sSetup &s, const sPlanes &planes, const sRasterState &st, int64_t py,
+                 int64_t left, int64_t right, int64_t *attrs) {
+    planes.At(static_cast<int>(left), static_cast<int>(py), attrs);
+    RunSpan(s, st.target + py * st.pitch + left, static_cast<int>(right - left + 1), attrs,
+            planes.step);
+}
+
+} // namespace
+
 void rasterTriangle(const sRasterState &st, const sRasterVertex &va, const sRasterVertex &vb,
                     const sRasterVertex &vc, sRasterCounters *counters) {
     int64_t x[3];
@@ -1093,104 +1461,29 @@ void rasterTriangle(const sRasterState &st, const sRasterVertex &va, const sRast
             ((va.specular | vb.specular | vc.specular) & 0x00FFFFFFu) == 0, &s);
 
     sPlanes planes;
-    {
-        double attr[3][kAttrCount];
-        for (int i = 0; i < 3; ++i) {
-            VertexAttrs(s, *v[i], attr[i]);
-        }
-        const double fx0 = static_cast<double>(x[0]) / kSub;
-        const double fy0 = static_cast<double>(y[0]) / kSub;
-        const double ex1 = static_cast<double>(x[1] - x[0]) / kSub;
-        const double ey1 = static_cast<double>(y[1] - y[0]) / kSub;
-        const double ex2 = static_cast<double>(x[2] - x[0]) / kSub;
-        const double ey2 = static_cast<double>(y[2] - y[0]) / kSub;
-        const double det = ex1 * ey2 - ex2 * ey1;
-        planes.x0 = fx0;
-        planes.y0 = fy0;
-        planes.Use(s);
-        // Only the planes the spans read; each one as it always was.
-        for (int i = 0; i < planes.usedCount; ++i) {
-            const int k = planes.used[i];
-            const double d1 = attr[1][k] - attr[0][k];
-            const double d2 = attr[2][k] - attr[0][k];
-            planes.base[k] = attr[0][k];
-            planes.dx[k] = (d1 * ey2 - d2 * ey1) / det;
-            planes.dy[k] = (d2 * ex1 - d1 * ex2) / det;
-        }
-        planes.FinishUsedSteps();
+    PlanesThrough(s, v, x, y, &planes);
+
+    sEdgeWalk edges[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        edges[i].Start(x[i], y[i], x[j], y[j], rowFirst, rowLast);
     }
 
-    // Edge a->b: E(p) = (bx - ax)(py - ay) - (by - ay)(px - ax) > 0 inside;
-    // pixels on a top or left edge are inside too. On row py the pixels
-    // px with E >= threshold are those with -dy * kSub * px >= -m, where
-    // m = dx * (py * kSub - ay) + dy * ax - threshold: a left bound
-    // -floor(m / k) for k = -dy * kSub > 0, a right bound floor(m / -k)
-    // for k < 0, and all or nothing (m >= 0) for k = 0. m grows by
-    // dx * kSub a row, so floor(m / |k|) is carried from row to row as a
-    // quotient and remainder, exactly, without a division per row.
-    // Per edge: kind (0 left bound, 1 right bound, 2 horizontal), q =
-    // floor(m / d) (m itself when horizontal), r = m - q x d in 0..d-1,
-    // and the row steps qs, rs of q and r.
-    struct sEdgeWalk {
-        int kind;
-        int64_t q, r, d, qs, rs;
-    };
-    auto walk = [&](int i) {
-        const int j = (i + 1) % 3;
-        const int64_t dx = x[j] - x[i];
-        const int64_t dy = y[j] - y[i];
-        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        const int64_t threshold = topLeft ? 0 : 1;
-        const int64_t m = dx * (rowFirst * kSub - y[i]) + dy * x[i] - threshold;
-        const int64_t k = -dy * kSub;
-        const int64_t step = dx * kSub;
-        if (k == 0) {
-            return sEdgeWalk{2, m, 0, 1, step, 0};
-        }
-        sEdgeWalk e;
-        e.kind = k > 0 ? 0 : 1;
-        e.d = k > 0 ? k : -k;
-        e.q = FloorDiv(m, e.d);
-        e.r = m - e.q * e.d;
-        e.qs = FloorDiv(step, e.d);
-        e.rs = step - e.qs * e.d;
-        return e;
-    };
-    // Bounds of the row from one edge, then the edge moved to the next row.
-    auto bound = [](sEdgeWalk &e, int64_t *left, int64_t *right, bool *empty) {
-        if (e.kind == 0) {
-            *left = std::max(*left, -e.q);
-        } else if (e.kind == 1) {
-            *right = std::min(*right, e.q);
-        } else {
-            *empty = *empty || e.q < 0;
-        }
-        const int64_t next = e.r + e.rs;
-        const int64_t carry = next >= e.d ? 1 : 0;
-        e.r = next - (carry ? e.d : 0);
-        e.q += e.qs + carry;
-    };
-    sEdgeWalk e0 = walk(0);
-    sEdgeWalk e1 = walk(1);
-    sEdgeWalk e2 = walk(2);
-
     int64_t attrs[kAttrCount] = {};
-    for (int64_t py = rowFirst; py <= rowLast; ++py) {
-        int64_t left = colFirst;
-        int64_t right = colLast;
-        bool empty = false;
-        bound(e0, &left, &right, &empty);
-        bound(e1, &left, &right, &empty);
-        bound(e2, &left, &right, &empty);
-        if (empty) {
-            continue;
+    int64_t left[kBandRows];
+    int64_t right[kBandRows];
+    for (int64_t band = rowFirst; band <= rowLast; band += kBandRows) {
+        const int rows = static_cast<int>(std::min<int64_t>(kBandRows, rowLast - band + 1));
+        std::fill(left, left + rows, colFirst);
+        std::fill(right, right + rows, colLast);
+        for (sEdgeWalk &e : edges) {
+            e.Rows(band, rows, true, left, right);
         }
-        if (left > right) {
-            continue;
+        for (int i = 0; i < rows; ++i) {
+            if (left[i] <= right[i]) {
+                Span(s, planes, st, band + i, left[i], right[i], attrs);
+            }
         }
-        planes.At(static_cast<int>(left), static_cast<int>(py), attrs);
-        RunSpan(s, st.target + py * st.pitch + left, static_cast<int>(right - left + 1), attrs,
-                planes.step);
     }
 }
 
@@ -1287,6 +1580,183 @@ bool rasterAxisQuad(const sRasterState &st, const sRasterVertex &tl, const sRast
         RunSpan(s, st.target + py * st.pitch + colFirst, count, attrs, planes.step);
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Parallelogram quads
+// ---------------------------------------------------------------------------
+
+// How far, in subpixel units, a parallelogram's fourth corner may lie from
+// where the other three put it.
+constexpr int64_t kQuadSlack = 2;
+
+bool rasterQuad(const sRasterState &st, const sRasterVertex &tl, const sRasterVertex &tr,
+                const sRasterVertex &bl, const sRasterVertex &br, sRasterCounters *counters) {
+    // Corners around the boundary: tl, tr, br, bl.
+    const sRasterVertex *v[4] = {&tl, &tr, &br, &bl};
+    int64_t x[4];
+    int64_t y[4];
+    for (int i = 0; i < 4; ++i) {
+        if (!Snap(v[i]->x, &x[i]) || !Snap(v[i]->y, &y[i])) {
+            return false;
+        }
+    }
+    // A parallelogram to within the rounding of corners computed in single
+    // precision: br at most kQuadSlack subpixel units from tr + bl - tl.
+    // Each triangle keeps its own edges, so the pixels are those of the two
+    // triangles in any case; the slack only bounds how far the second
+    // triangle's own planes would lie from the shared ones.
+    const int64_t offX = x[0] + x[2] - x[1] - x[3];
+    const int64_t offY = y[0] + y[2] - y[1] - y[3];
+    if (offX < -kQuadSlack || offX > kQuadSlack || offY < -kQuadSlack || offY > kQuadSlack) {
+        return false;
+    }
+    // Every attribute linear across the quad, so one plane serves both
+    // triangles; flat shading takes the first vertex of each triangle (tl
+    // and bl), which must agree.
+    if (!LinearF(tl.u0, tr.u0, bl.u0, br.u0) || !LinearF(tl.v0, tr.v0, bl.v0, br.v0) ||
+        !LinearF(tl.u1, tr.u1, bl.u1, br.u1) || !LinearF(tl.v1, tr.v1, bl.v1, br.v1)) {
+        return false;
+    }
+    if (st.flat ? (tl.diffuse != bl.diffuse || tl.specular != bl.specular)
+                : (!LinearC(tl.diffuse, tr.diffuse, bl.diffuse, br.diffuse) ||
+                   !LinearC(tl.specular, tr.specular, bl.specular, br.specular))) {
+        return false;
+    }
+    // The triangles (tl, tr, bl) and (bl, tr, br) must turn the same way;
+    // a quad folded over its diagonal or flat goes the triangles' way.
+    const int64_t area = (x[1] - x[0]) * (y[3] - y[0]) - (x[3] - x[0]) * (y[1] - y[0]);
+    const int64_t area2 = (x[1] - x[3]) * (y[2] - y[3]) - (x[2] - x[3]) * (y[1] - y[3]);
+    if (area == 0 || area2 == 0 || (area > 0) != (area2 > 0)) {
+        return false;
+    }
+    if (counters) {
+        ++counters->quads;
+    }
+    if ((st.cull == 2 && area > 0) || (st.cull == 3 && area < 0)) {
+        return true;
+    }
+    const int64_t minY = std::min({y[0], y[1], y[2], y[3]});
+    const int64_t maxY = std::max({y[0], y[1], y[2], y[3]});
+    const int64_t minX = std::min({x[0], x[1], x[2], x[3]});
+    const int64_t maxX = std::max({x[0], x[1], x[2], x[3]});
+    const int64_t rowFirst = std::max<int64_t>(CeilDiv(minY, kSub), st.clipY0);
+    const int64_t rowLast = std::min<int64_t>(FloorDiv(maxY, kSub), st.clipY1 - 1);
+    const int64_t colFirst = std::max<int64_t>(CeilDiv(minX, kSub), st.clipX0);
+    const int64_t colLast = std::min<int64_t>(FloorDiv(maxX, kSub), st.clipX1 - 1);
+    if (rowFirst > rowLast || colFirst > colLast) {
+        return true;
+    }
+
+    const bool sameColor = tl.diffuse == tr.diffuse && tl.diffuse == bl.diffuse &&
+                           tl.specular == tr.specular && tl.specular == bl.specular;
+    const bool varying = !(st.flat || sameColor);
+    sSetup s;
+    Prepare(st, varying, tl.diffuse, tl.specular,
+            ((tl.specular | tr.specular | bl.specular | br.specular) & 0x00FFFFFFu) == 0, &s);
+
+    // The planes through tl, tr and bl.
+    sPlanes planes;
+    {
+        const sRasterVertex *const corners[3] = {&tl, &tr, &bl};
+        const int64_t cx[3] = {x[0], x[1], x[3]};
+        const int64_t cy[3] = {y[0], y[1], y[3]};
+        PlanesThrough(s, corners, cx, cy, &planes);
+    }
+
+    // With a positive area the boundary runs tl, tr, br, bl and the first
+    // triangle's diagonal tr -> bl, as the triangle path orders the corners;
+    // with a negative one, the other way round.
+    const int order[4] = {0, area > 0 ? 1 : 3, 2, area > 0 ? 3 : 1};
+    sEdgeWalk outer[4];
+    for (int i = 0; i < 4; ++i) {
+        const int a = order[i];
+        const int b = order[(i + 1) % 4];
+        outer[i].Start(x[a], y[a], x[b], y[b], rowFirst, rowLast);
+    }
+    // First triangle: outer edges 0 and 3 and the diagonal order[1] ->
+    // order[3]; second triangle: outer edges 1 and 2 and the rest of the row.
+    // Each triangle walks the diagonal for itself.
+    sEdgeWalk diagonal;
+    diagonal.Start(x[order[1]], y[order[1]], x[order[3]], y[order[3]], rowFirst, rowLast);
+    sEdgeWalk diagonal2 = diagonal;
+    // The rows of each triangle: (tl, tr, bl) and (bl, tr, br).
+    const int64_t rows1First = std::max(rowFirst, CeilDiv(std::min({y[0], y[1], y[3]}), kSub));
+    const int64_t rows1Last = std::min(rowLast, FloorDiv(std::max({y[0], y[1], y[3]}), kSub));
+    const int64_t rows2First = std::max(rowFirst, CeilDiv(std::min({y[3], y[1], y[2]}), kSub));
+    const int64_t rows2Last = std::min(rowLast, FloorDiv(std::max({y[3], y[1], y[2]}), kSub));
+
+    int64_t attrs[kAttrCount] = {};
+    int64_t l1[kBandRows];
+    int64_t r1[kBandRows];
+    int64_t l2[kBandRows];
+    int64_t r2[kBandRows];
+    for (int64_t band = rowFirst; band <= rowLast; band += kBandRows) {
+        const int rows = static_cast<int>(std::min<int64_t>(kBandRows, rowLast - band + 1));
+        // Each triangle's own rows start open, the others empty.
+        for (int i = 0; i < rows; ++i) {
+            const int64_t py = band + i;
+            l1[i] = l2[i] = colFirst;
+            r1[i] = py >= rows1First && py <= rows1Last ? colLast : colFirst - 1;
+            r2[i] = py >= rows2First && py <= rows2Last ? colLast : colFirst - 1;
+        }
+        outer[0].Rows(band, rows, true, l1, r1);
+        outer[3].Rows(band, rows, true, l1, r1);
+        diagonal.Rows(band, rows, true, l1, r1);
+        outer[1].Rows(band, rows, true, l2, r2);
+        outer[2].Rows(band, rows, true, l2, r2);
+        diagonal2.Rows(band, rows, false, l2, r2);
+        for (int i = 0; i < rows; ++i) {
+            const int64_t py = band + i;
+            const bool has1 = l1[i] <= r1[i];
+            const bool has2 = l2[i] <= r2[i];
+            if (has1 && has2 && r1[i] + 1 >= l2[i] && r2[i] + 1 >= l1[i]) {
+                // The two meet: one span.
+                Span(s, planes, st, py, std::min(l1[i], l2[i]), std::max(r1[i], r2[i]), attrs);
+                continue;
+            }
+            if (has1) {
+                Span(s, planes, st, py, l1[i], r1[i], attrs);
+            }
+            if (has2) {
+                Span(s, planes, st, py, l2[i], r2[i], attrs);
+            }
+        }
+    }
+    return true;
+}
+
+void rasterPrefetch(const sRasterState &st, const sRasterVertex *const *corners, int count) {
+#if defined(__SSE2__)
+    float x0 = corners[0]->x;
+    float x1 = x0;
+    float y0 = corners[0]->y;
+    float y1 = y0;
+    for (int i = 1; i < count; ++i) {
+        x0 = std::min(x0, corners[i]->x);
+        x1 = std::max(x1, corners[i]->x);
+        y0 = std::min(y0, corners[i]->y);
+        y1 = std::max(y1, corners[i]->y);
+    }
+    // Rows a row pitch apart, where the processor's own prefetching does not
+    // follow; only boxes of a modest size, inside the clip rectangle.
+    if (!(x0 >= static_cast<float>(st.clipX0) && x1 < static_cast<float>(st.clipX1) &&
+          y0 >= static_cast<float>(st.clipY0) && y1 < static_cast<float>(st.clipY1) &&
+          x1 - x0 < 64.0f && y1 - y0 < 64.0f)) {
+        return;
+    }
+    const int left = static_cast<int>(x0);
+    const int right = static_cast<int>(x1);
+    for (int y = static_cast<int>(y0); y <= static_cast<int>(y1); ++y) {
+        const uint32_t *row = st.target + static_cast<ptrdiff_t>(y) * st.pitch;
+        _mm_prefetch(reinterpret_cast<const char *>(row + left), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(row + right), _MM_HINT_T0);
+    }
+#else
+    (void)st;
+    (void)corners;
+    (void)count;
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -1565,11 +2035,6 @@ __attribute__((target("avx2"))) int BlendRowAvx2(uint32_t *dst, const uint32_t *
 }
 
 #undef QV_ALPHA_PICK
-
-bool HasAvx2() {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-    return has;
-}
 
 #endif
 

@@ -33,6 +33,10 @@ struct sRasterTexture {
     bool wrapU = false;   // else clamp
     bool wrapV = false;
     bool linear = true; // bilinear, else nearest
+    // Optional: texel (0, 0) of a copy of the texels inside a border of one
+    // texel repeating the edge ones, rows width + 2 apart; with it, clamped
+    // bilinear filtering fetches the pixels at the edge without clamping.
+    const uint32_t *bordered = nullptr;
 };
 
 struct sRasterStage {
@@ -72,6 +76,7 @@ struct sRasterState {
 struct sRasterCounters {
     uint64_t triangles = 0;
     uint64_t fastRects = 0;
+    uint64_t quads = 0; // parallelograms drawn as one shape
 };
 
 // Draws one triangle. Flat shading takes the colours of the first vertex.
@@ -83,6 +88,19 @@ void rasterTriangle(const sRasterState &state, const sRasterVertex &a, const sRa
 // same colours at every corner; returns false (drawing nothing) otherwise.
 bool rasterAxisQuad(const sRasterState &state, const sRasterVertex &tl, const sRasterVertex &tr,
                     const sRasterVertex &bl, const sRasterVertex &br, sRasterCounters *counters);
+
+// Draws the quad made of the triangles (tl, tr, bl) and (bl, tr, br) as one
+// shape when its snapped corners form a parallelogram (br within 2/256
+// pixel of tr + bl - tl), both triangles turn the same way and every
+// attribute is linear across it (tl + br = tr + bl exactly): the pixels of
+// the two triangles, each once, one span a row, with one set of attribute
+// planes through tl, tr and bl. Returns false (drawing nothing) otherwise.
+bool rasterQuad(const sRasterState &state, const sRasterVertex &tl, const sRasterVertex &tr,
+                const sRasterVertex &bl, const sRasterVertex &br, sRasterCounters *counters);
+
+// Asks the processor to fetch the target's rows under the bounding box of
+// count corners ahead of drawing there; changes nothing.
+void rasterPrefetch(const sRasterState &state, const sRasterVertex *const *corners, int count);
 
 // Draws a line one pixel wide; the end pixel only when withEnd is set.
 void rasterLine(const sRasterState &state, const sRasterVertex &a, const sRasterVertex &b,

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
+#include "engine/platform/draw/draw_device.h"
 #include "engine/platform/draw/rasterizer.h"
 #include "tests/engine/platform/draw/draw_scene.h"
 
@@ -32,6 +36,80 @@ bool Covers(const int64_t x[3], const int64_t y[3], int64_t px, int64_t py) {
         }
     }
     return true;
+}
+
+// Shapes drawn adding one unit a pixel: every pixel of the target (w
+// pixels a row) must hold one unit where covered says so inside the clip
+// rectangle and nothing elsewhere. Counts the pixels that do not (the first
+// few reported) and those drawn.
+template <class Covered>
+void CheckCoverage(const std::vector<uint32_t> &target, const sRasterState &st, int w,
+                   const char *what, int index, Covered covered, int *mismatches, int *drawn) {
+    const int h = static_cast<int>(target.size()) / w;
+    for (int py = 0; py < h; ++py) {
+        for (int px = 0; px < w; ++px) {
+            const bool inClip =
+                px >= st.clipX0 && px < st.clipX1 && py >= st.clipY0 && py < st.clipY1;
+            const uint32_t want = inClip && covered(px, py) ? 0x010101u : 0;
+            const uint32_t got = target[py * w + px] & 0x00FFFFFFu;
+            if (got != want && (*mismatches)++ < 5) {
+                ADD_FAILURE() << what << " " << index << ": pixel (" << px << ", " << py << ") "
+                              << std::hex << got << " instead of " << want;
+            }
+            *drawn += got != 0;
+        }
+    }
+}
+
+// Covers for corners in either winding, as the rasterizer orders them.
+bool CoversEither(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                  int64_t px, int64_t py) {
+    const int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    if (area == 0) {
+        return false;
+    }
+    const int64_t x[3] = {x0, area > 0 ? x1 : x2, area > 0 ? x2 : x1};
+    const int64_t y[3] = {y0, area > 0 ? y1 : y2, area > 0 ? y2 : y1};
+    return Covers(x, y, px, py);
+}
+
+// The subpixel position of a coordinate, as the rasterizer snaps it.
+int64_t SnapOf(float v) {
+    return static_cast<int64_t>(std::floor(static_cast<double>(v) * 256.0 + 0.5));
+}
+
+// A sprite's quad as the effects compute it in single precision: the
+// rectangle w x h about its centre (cx, cy), scaled by (sx, sy) (negative
+// mirrors, which turns the winding) and turned by angle; corners tl, tr,
+// bl, br with the texture's corners and one colour.
+void SpriteQuad(float cx, float cy, float w, float h, float sx, float sy, float angle,
+                uint32_t color, sRasterVertex out[4]) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float lx[4] = {-w / 2 * sx, w / 2 * sx, -w / 2 * sx, w / 2 * sx};
+    const float ly[4] = {-h / 2 * sy, -h / 2 * sy, h / 2 * sy, h / 2 * sy};
+    const float u[4] = {0, 1, 0, 1};
+    const float v[4] = {0, 0, 1, 1};
+    for (int k = 0; k < 4; ++k) {
+        out[k] = sRasterVertex{
+            lx[k] * c - ly[k] * s + cx, lx[k] * s + ly[k] * c + cy, color, 0, u[k], v[k], 0, 0};
+    }
+}
+
+// A raster state drawing into target (w x h), clipped to a margin of clip
+// pixels, adding every pixel's colour.
+sRasterState AddingState(std::vector<uint32_t> *target, int w, int h, int clip) {
+    sRasterState st;
+    st.target = target->data();
+    st.pitch = w;
+    st.clipX0 = clip;
+    st.clipY0 = clip;
+    st.clipX1 = w - clip;
+    st.clipY1 = h - clip;
+    st.blend = true;
+    st.srcBlend = 2; // one
+    st.dstBlend = 2; // one
+    return st;
 }
 
 } // namespace
@@ -97,19 +175,10 @@ TEST(DrawRasterPaths, TriangleCoverageMatchesTheEdgeFunctions) {
             std::swap(x[1], x[2]);
             std::swap(y[1], y[2]);
         }
-        for (int py = 0; py < kH; ++py) {
-            for (int px = 0; px < kW; ++px) {
-                const bool inClip =
-                    px >= st.clipX0 && px < st.clipX1 && py >= st.clipY0 && py < st.clipY1;
-                const uint32_t want = area != 0 && inClip && Covers(x, y, px, py) ? 0x010101u : 0;
-                const uint32_t got = target[py * kW + px] & 0x00FFFFFFu;
-                if (got != want && mismatches++ < 5) {
-                    ADD_FAILURE() << "triangle " << t << ": pixel (" << px << ", " << py << ") "
-                                  << std::hex << got << " instead of " << want;
-                }
-                drawn += got != 0;
-            }
-        }
+        CheckCoverage(
+            target, st, kW, "triangle", t,
+            [&](int64_t px, int64_t py) { return area != 0 && Covers(x, y, px, py); }, &mismatches,
+            &drawn);
     }
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(drawn, 10000);
@@ -117,11 +186,13 @@ TEST(DrawRasterPaths, TriangleCoverageMatchesTheEdgeFunctions) {
 
 // Particles as the effects draw them: small, scaled, rotated, tinted quads
 // in add-alpha, add and alpha blending, with and without the alpha test, and
-// one with corner colours; the vector spans must give the portable pixels.
+// one with corner colours, drawn as single quads; the vector spans must give
+// the portable pixels.
 TEST(DrawRasterPaths, ParticleSpansMatchPortableSpans) {
     constexpr int kW = 160;
     constexpr int kH = 96;
-    auto render = [](bool portable) {
+    uint64_t quads = 0;
+    auto render = [&quads](bool portable) {
         rasterSetPortable(portable);
         cScene scene(kW, kH);
         scene.Begin(0xFF102030u);
@@ -150,6 +221,7 @@ TEST(DrawRasterPaths, ParticleSpansMatchPortableSpans) {
                 scene.Quads(v, tex);
             }
         }
+        quads = scene.device->Stats().quads;
         scene.End();
         rasterSetPortable(false);
         return std::vector<uint32_t>(scene.device->BackPixels(),
@@ -165,4 +237,263 @@ TEST(DrawRasterPaths, ParticleSpansMatchPortableSpans) {
     }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(lit, 2000); // the particles were drawn
+    // All but the unturned one (a rectangle) and the one whose corner colours
+    // do not vary linearly (two triangles).
+    EXPECT_EQ(quads, 38u);
+}
+
+// Seeded quads of the shapes sprites make (rotated, scaled, mirrored, with
+// their fourth corner off the exact parallelogram by single-precision
+// rounding), sheared parallelograms on the subpixel grid, corners on half
+// pixels, and quads reaching far outside the clip rectangle, drawn through
+// the quad path adding one unit a pixel: every pixel is hit once, exactly
+// where one of the two triangles (tl, tr, bl) and (bl, tr, br) covers it.
+TEST(DrawRasterPaths, QuadCoverageIsTheTwoTrianglesPixels) {
+    constexpr int kW = 64;
+    constexpr int kH = 48;
+    std::vector<uint32_t> target(kW * kH);
+    const sRasterState st = AddingState(&target, kW, kH, 2);
+    std::mt19937 rng(11);
+    auto real = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    auto sub = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int mismatches = 0;
+    int drawn = 0;
+    for (int t = 0; t < 600; ++t) {
+        sRasterVertex q[4];
+        const int shape = t % 4;
+        if (shape <= 1) {
+            const float size = shape == 0 ? real(2.0f, 20.0f) : real(20.0f, 140.0f);
+            SpriteQuad(real(-10.0f, kW + 10.0f), real(-10.0f, kH + 10.0f), 16.0f, 16.0f,
+                       (t & 8 ? -1.0f : 1.0f) * size / 16.0f, size / 16.0f * real(0.5f, 1.5f),
+                       real(-4.0f, 4.0f), 0xFF010101u, q);
+        } else {
+            // tl, tr and bl on the grid (half pixels for shape 2), br where
+            // they put it, give or take the slack the quad path allows.
+            int64_t x[3];
+            int64_t y[3];
+            for (int i = 0; i < 3; ++i) {
+                x[i] = sub(-4 * 256, (kW + 4) * 256);
+                y[i] = sub(-4 * 256, (kH + 4) * 256);
+                if (shape == 2) {
+                    x[i] = x[i] / 128 * 128;
+                    y[i] = y[i] / 128 * 128;
+                }
+            }
+            const int64_t bx = x[1] + x[2] - x[0] + (shape == 3 ? sub(-2, 2) : 0);
+            const int64_t by = y[1] + y[2] - y[0] + (shape == 3 ? sub(-2, 2) : 0);
+            const int64_t cx[4] = {x[0], x[1], x[2], bx};
+            const int64_t cy[4] = {y[0], y[1], y[2], by};
+            for (int k = 0; k < 4; ++k) {
+                q[k] = sRasterVertex{static_cast<float>(cx[k]) / 256.0f,
+                                     static_cast<float>(cy[k]) / 256.0f,
+                                     0xFF010101u,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0};
+            }
+        }
+        int64_t x[4];
+        int64_t y[4];
+        for (int k = 0; k < 4; ++k) {
+            x[k] = SnapOf(q[k].x);
+            y[k] = SnapOf(q[k].y);
+        }
+        const int64_t a1 = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+        const int64_t a2 = (x[1] - x[2]) * (y[3] - y[2]) - (x[3] - x[2]) * (y[1] - y[2]);
+        if (a1 == 0 || a2 == 0 || (a1 > 0) != (a2 > 0)) {
+            continue; // folded or flat: not a quad for the quad path
+        }
+        std::fill(target.begin(), target.end(), 0u);
+        if (!rasterQuad(st, q[0], q[1], q[2], q[3], nullptr)) {
+            ADD_FAILURE() << "quad " << t << " was refused";
+            continue;
+        }
+        CheckCoverage(
+            target, st, kW, "quad", t,
+            [&](int64_t px, int64_t py) {
+                return CoversEither(x[0], y[0], x[1], y[1], x[2], y[2], px, py) ||
+                       CoversEither(x[2], y[2], x[1], y[1], x[3], y[3], px, py);
+            },
+            &mismatches, &drawn);
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(drawn, 50000);
+}
+
+// The quads the quad path leaves to the triangles: it refuses them and
+// draws nothing.
+TEST(DrawRasterPaths, QuadPathRefusesWhatIsNotOneParallelogram) {
+    std::vector<uint32_t> target(32 * 32);
+    sRasterState st = AddingState(&target, 32, 32, 0);
+    const uint32_t c = 0xFF010101u;
+    auto corner = [](float x, float y, uint32_t color, float u, float v) {
+        return sRasterVertex{x, y, color, 0, u, v, 0, 0};
+    };
+    const float off = 3.0f / 256.0f; // beyond the slack of two subpixel units
+    const struct {
+        const char *name;
+        bool flat;
+        sRasterVertex tl, tr, bl, br;
+        bool accepted;
+    } cases[] = {
+        {"parallelogram", false, corner(4, 4, c, 0, 0), corner(20, 6, c, 1, 0),
+         corner(2, 20, c, 0, 1), corner(18, 22, c, 1, 1), true},
+        {"corner within the slack", false, corner(4, 4, c, 0, 0), corner(20, 6, c, 1, 0),
+         corner(2, 20, c, 0, 1), corner(18.0078125f, 21.9921875f, c, 1, 1), true},
+        {"corner beyond the slack", false, corner(4, 4, c, 0, 0), corner(20, 6, c, 1, 0),
+         corner(2, 20, c, 0, 1), corner(18 + off, 22, c, 1, 1), false},
+        {"trapezoid", false, corner(4, 4, c, 0, 0), corner(20, 4, c, 1, 0), corner(2, 20, c, 0, 1),
+         corner(24, 20, c, 1, 1), false},
+        {"texture not linear", false, corner(4, 4, c, 0, 0), corner(20, 6, c, 1, 0),
+         corner(2, 20, c, 0, 1), corner(18, 22, c, 0.5f, 1), false},
+        {"colours not linear", false, corner(4, 4, c, 0, 0), corner(20, 6, 0xFF0A0A0Au, 1, 0),
+         corner(2, 20, c, 0, 1), corner(18, 22, c, 1, 1), false},
+        {"colours linear", false, corner(4, 4, 0xFF000000u, 0, 0), corner(20, 6, 0xFF100000u, 1, 0),
+         corner(2, 20, 0xFF000020u, 0, 1), corner(18, 22, 0xFF100020u, 1, 1), true},
+        {"flat, first corners differ", true, corner(4, 4, c, 0, 0), corner(20, 6, c, 1, 0),
+         corner(2, 20, 0xFF020202u, 0, 1), corner(18, 22, c, 1, 1), false},
+        {"flat, first corners agree", true, corner(4, 4, c, 0, 0), corner(20, 6, 0xFF7F7F7Fu, 1, 0),
+         corner(2, 20, c, 0, 1), corner(18, 22, c, 1, 1), true},
+        {"folded over the diagonal", false, corner(4, 4, c, 0, 0), corner(20, 4, c, 1, 0),
+         corner(4, 20, c, 0, 1), corner(-12, 0, c, 1, 1), false},
+        {"not a number", false, corner(4, 4, c, 0, 0), corner(20, 6, c, 1, 0),
+         corner(2, 20, c, 0, 1), corner(std::nanf(""), 22, c, 1, 1), false},
+    };
+    for (const auto &k : cases) {
+        std::fill(target.begin(), target.end(), 0u);
+        st.flat = k.flat;
+        sRasterCounters counters;
+        EXPECT_EQ(rasterQuad(st, k.tl, k.tr, k.bl, k.br, &counters), k.accepted) << k.name;
+        EXPECT_EQ(counters.quads, k.accepted ? 1u : 0u) << k.name;
+        int lit = 0;
+        for (uint32_t p : target) {
+            lit += p != 0;
+        }
+        EXPECT_EQ(lit > 0, k.accepted) << k.name;
+    }
+}
+
+// Seeded sprites, rotated, scaled and tinted, textured in every blend the
+// vector spans handle, with and without the alpha test: drawn through the
+// quad path by the vector code (with and without the bordered copy of the
+// texture) they give the pixels of the portable code exactly, and those lie
+// within a few units of the same quads drawn as two triangles, each with
+// planes of its own.
+TEST(DrawRasterPaths, QuadPathMatchesPortableAndTriangles) {
+    constexpr int kW = 96;
+    constexpr int kH = 80;
+    constexpr int kT = 16;
+    const std::vector<uint32_t> texels = Picture(kT, kT);
+    std::vector<uint32_t> bordered((kT + 2) * (kT + 2));
+    for (int y = 0; y < kT + 2; ++y) {
+        for (int x = 0; x < kT + 2; ++x) {
+            const int sx = std::clamp(x - 1, 0, kT - 1);
+            const int sy = std::clamp(y - 1, 0, kT - 1);
+            bordered[y * (kT + 2) + x] = texels[sy * kT + sx];
+        }
+    }
+    enum class eHow { Portable, Vector, VectorBordered, Triangles };
+    auto render = [&](eHow how) {
+        std::vector<uint32_t> target(kW * kH, 0xFF203040u);
+        sRasterState st;
+        st.target = target.data();
+        st.pitch = kW;
+        st.clipX1 = kW;
+        st.clipY1 = kH;
+        st.tex[0].texels = texels.data();
+        st.tex[0].width = kT;
+        st.tex[0].height = kT;
+        st.tex[0].pitch = kT;
+        st.tex[0].bordered = how == eHow::VectorBordered ? bordered.data() + kT + 3 : nullptr;
+        st.stage[0] = sRasterStage{4, 2, 0, 4, 2, 0}; // texture x diffuse
+        st.blend = true;
+        const struct { uint32_t src, dst; } blends[] = {{5, 2}, {2, 2}, {5, 6}};
+        std::mt19937 rng(23);
+        auto real = [&](float lo, float hi) {
+            return std::uniform_real_distribution<float>(lo, hi)(rng);
+        };
+        rasterSetPortable(how == eHow::Portable);
+        for (int n = 0; n < 120; ++n) {
+            st.srcBlend = blends[n % 3].src;
+            st.dstBlend = blends[n % 3].dst;
+            st.blend = n % 7 != 0;
+            st.alphaTest = n % 2 == 0;
+            st.alphaFunc = 5; // greater
+            st.alphaRef = n % 4 == 0 ? 1 : 0x40;
+            const uint32_t tint = static_cast<uint32_t>(rng()) | 0x20000000u;
+            const float scale = real(0.3f, 2.5f);
+            sRasterVertex q[4];
+            SpriteQuad(real(0.0f, kW), real(0.0f, kH), kT, kT, scale, scale * real(0.7f, 1.3f),
+                       real(-3.2f, 3.2f), tint, q);
+            if (how == eHow::Triangles) {
+                rasterTriangle(st, q[0], q[1], q[2], nullptr);
+                rasterTriangle(st, q[2], q[1], q[3], nullptr);
+            } else {
+                EXPECT_TRUE(rasterQuad(st, q[0], q[1], q[2], q[3], nullptr)) << n;
+            }
+        }
+        rasterSetPortable(false);
+        return target;
+    };
+    const std::vector<uint32_t> portable = render(eHow::Portable);
+    const std::vector<uint32_t> vector = render(eHow::Vector);
+    const std::vector<uint32_t> withBorder = render(eHow::VectorBordered);
+    const std::vector<uint32_t> triangles = render(eHow::Triangles);
+    int differing = 0;
+    int differingBordered = 0;
+    int lit = 0;
+    int largest = 0;
+    for (size_t i = 0; i < portable.size(); ++i) {
+        differing += portable[i] != vector[i];
+        differingBordered += portable[i] != withBorder[i];
+        lit += portable[i] != 0xFF203040u;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int a = static_cast<int>((portable[i] >> shift) & 255);
+            const int b = static_cast<int>((triangles[i] >> shift) & 255);
+            largest = std::max(largest, std::abs(a - b));
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingBordered, 0);
+    EXPECT_GT(lit, 3000);
+    EXPECT_LE(largest, 2);
+}
+
+// The bordered copy the device keeps for clamped filtering follows every
+// change of the texture: a sprite drawn after the texels are rewritten is
+// the sprite of the new texels.
+TEST(DrawRasterPaths, BorderedTexelsFollowTextureChanges) {
+    auto render = [](bool rewrite) {
+        cScene scene(48, 48);
+        scene.Begin(0xFF000000u);
+        CDrawTexture *tex =
+            scene.Texture(16, 16, rewrite ? Picture(16, 16) : Picture(16, 16, false));
+        scene.Mode(sMode{4, 4, 1, 0x65, 15});
+        const sDrawMatrix rot = Rotation(27.0f, 24.0f, 24.0f);
+        scene.device->SetTransform(DRAWTS_WORLD, &rot);
+        std::vector<sVertex> v;
+        AddQuad(&v, 8.0f, 8.0f, 32.0f, 32.0f, 0xFFFFFFFFu);
+        if (rewrite) {
+            scene.Quads(v, tex); // the old texels' border is made here
+            scene.device->Clear(0, nullptr, DRAWCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            sDrawLockedRect locked{};
+            EXPECT_EQ(tex->LockRect(0, &locked, nullptr, 0), DRAW_OK);
+            const std::vector<uint32_t> now = Picture(16, 16, false);
+            for (int y = 0; y < 16; ++y) {
+                std::memcpy(static_cast<uint8_t *>(locked.pBits) + y * locked.Pitch,
+                            now.data() + y * 16, 16 * 4);
+            }
+            EXPECT_EQ(tex->UnlockRect(0), DRAW_OK);
+        }
+        scene.Quads(v, tex);
+        EXPECT_GT(scene.device->Stats().quads, 0u);
+        scene.End();
+        return std::vector<uint32_t>(scene.device->BackPixels(),
+                                     scene.device->BackPixels() + 48 * 48);
+    };
+    EXPECT_EQ(render(true), render(false));
 }
