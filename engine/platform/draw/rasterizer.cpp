@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -968,7 +969,7 @@ void SpanTexOnlyVector(const sSetup &s, uint32_t *dst, int count, const int64_t 
     const uint64_t uLimit = static_cast<uint64_t>(sm.directCountU);
     const uint64_t vLimit = static_cast<uint64_t>(sm.directCountV);
     const int64_t low = sm.directLow;
-    const ptrdiff_t pitch = sm.directPitch;
+    const std::ptrdiff_t pitch = sm.directPitch;
     const bool modulated = s.modulate != 0xFFFFFFFFu;
     const __m128i k16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(s.modulate)), zero);
     const __m128i k16x2 = _mm_unpacklo_epi64(k16, k16);
@@ -1748,7 +1749,7 @@ void rasterPrefetch(const sRasterState &st, const sRasterVertex *const *corners,
     const int left = static_cast<int>(x0);
     const int right = static_cast<int>(x1);
     for (int y = static_cast<int>(y0); y <= static_cast<int>(y1); ++y) {
-        const uint32_t *row = st.target + static_cast<ptrdiff_t>(y) * st.pitch;
+        const uint32_t *row = st.target + static_cast<std::ptrdiff_t>(y) * st.pitch;
         _mm_prefetch(reinterpret_cast<const char *>(row + left), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char *>(row + right), _MM_HINT_T0);
     }

@@ -80,6 +80,7 @@ public:
     int Update(int ms) override;
     int Draw() override;
 
+    using UIWnd::Start;
     void Start(int diamondsCollected, int diamondsOfLevel);
     // True when the page was already done.
     bool Finish();

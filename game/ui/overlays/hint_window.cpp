@@ -25,7 +25,6 @@ constexpr const char *kDocked[] = {"Name",       "Status", "OperationStatus", "S
                                    "ShortFall",  "Woman",  "ResourcesBox",    "ResourcesBox2",
                                    "ExchangeBox"};
 constexpr const char *kRowLabels[2][2] = {{"Spend", "SpendSign"}, {"Get", "GetSign"}};
-constexpr const char *kRowBoxes[2] = {"ResourcesBox", "ResourcesBox2"};
 
 int16_t ReadX(sFilePath file, const char *section) {
     return static_cast<int16_t>(iniGetInt(file, section, "x", 0));
