@@ -58,3 +58,45 @@ check_run_files() {
     expect "the players file with one player" "grep -q '^amount=1' '$profile/profgame.ini' 2>/dev/null"
     expect "the profile of Alice" "grep -qF '[Alice]' '$profile/profile.ini' 2>/dev/null"
 }
+
+# The way on from the comics: the level loading screen, the level view, the
+# statistics window of a won level and the global map, in client pixels.
+press=(390 684 640 708)    # "Press any key to continue" of the loading screen
+caption=(480 8 545 30)     # "Level N" over the level view
+menu_button=(935 15 985 35) # "Menu" of the level view
+results=(390 125 635 165)  # "Level results" of the statistics window
+results_ok=(380 610 425 634)      # its "OK"
+results_again=(570 610 675 634)   # its "Play again"
+map_play=(470 712 556 750) # "Play" of the global map
+rgb() { "${pixel[@]}" "$1" "$2" "$3" 2> /dev/null || echo 0 0 0; }
+is_level_loading() {
+    local r g b
+    read -r r g b < <(rgb "$1" 512 384)
+    [ "$(bright "$1" "${press[@]}")" -ge 300 ] && [ $((r + g + b)) -lt 60 ]
+}
+is_level_view() {
+    [ "$(bright "$1" "${caption[@]}")" -ge 50 ] &&
+        [ "$(bright "$1" "${menu_button[@]}")" -ge 50 ] &&
+        [ "$(bright "$1" "${results[@]}")" -lt 500 ]
+}
+# The statistics window: its title and its two buttons' words.
+is_level_results() {
+    [ "$(bright "$1" "${results[@]}")" -ge 1500 ] &&
+        [ "$(bright "$1" "${results_ok[@]}")" -ge 50 ] &&
+        [ "$(bright "$1" "${results_again[@]}")" -ge 150 ]
+}
+# The meadow of the global map under its "Play".
+is_global_map() {
+    local r g b
+    read -r r g b < <(rgb "$1" 960 30)
+    [ "$(bright "$1" "${map_play[@]}")" -ge 400 ] && [ "$g" -gt $((r + 40)) ] &&
+        [ "$g" -gt $((b + 60)) ] && [ "$(bright "$1" "${results[@]}")" -lt 100 ]
+}
+
+# The game log, written whole when the game ends: how often a line stands in
+# it, and whether the lines of a list follow one another in that order.
+log_count() { grep -cxF -- "$1" log.txt 2> /dev/null || true; }
+log_in_order() {
+    awk -v list="$(printf '%s\n' "$@")" 'BEGIN { n = split(list, want, "\n"); i = 1 }
+        i <= n && $0 == want[i] { i++ } END { exit i <= n }' log.txt 2> /dev/null
+}

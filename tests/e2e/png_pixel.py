@@ -3,7 +3,9 @@
 RGBA, non-interlaced PNG (the form the game's screenshots take), or of a
 32-bit TrueColor XWD dump of a window (what "xwd" writes).
 png_pixel.py FILE --bright X0 Y0 X1 Y1: prints how many pixels of the box
-(X1, Y1 excluded) have every channel at 200 or more (text drawn in white)."""
+(X1, Y1 excluded) have every channel at 200 or more (text drawn in white).
+png_pixel.py FILE --digest X0 Y0 X1 Y1: prints a digest of the box's pixels,
+to tell whether a part of the screen changed."""
 import struct
 import sys
 import zlib
@@ -17,15 +19,22 @@ def read_xwd(path, data):
     if version != 7 or bits != 32:
         sys.exit(f"{path}: only 32-bit XWD dumps")
     start = header_size + ncolors * 12
-    order = "<" if byte_order == 0 else ">"
-    shifts = [(m & -m).bit_length() - 1 for m in masks]
+    if len(data) < start + stride * height:
+        sys.exit(f"{path}: a cut XWD dump")
+    # Each channel is one whole byte of the pixel: taken by slicing.
+    offsets = []
+    for mask in masks:
+        shift = (mask & -mask).bit_length() - 1
+        if mask >> shift != 255 or shift % 8:
+            sys.exit(f"{path}: only byte-aligned XWD channels")
+        offsets.append(shift // 8 if byte_order == 0 else 3 - shift // 8)
     rows = []
     for y in range(height):
         line = data[start + y * stride:start + y * stride + width * 4]
-        out = bytearray()
-        for (value,) in struct.iter_unpack(order + "I", line):
-            out += bytes((value & m) >> s for m, s in zip(masks, shifts))
-        rows.append(out)
+        rgb = bytearray(width * 3)
+        for c, offset in enumerate(offsets):
+            rgb[c::3] = line[offset::4]
+        rows.append(rgb)
     return width, height, 3, rows
 
 
@@ -76,10 +85,14 @@ def read_png(path):
 
 def main():
     width, height, channels, rows = read_png(sys.argv[1])
-    if len(sys.argv) == 7 and sys.argv[2] == "--bright":
+    if len(sys.argv) == 7 and sys.argv[2] in ("--bright", "--digest"):
         x0, y0, x1, y1 = (int(v) for v in sys.argv[3:])
         if not (0 <= x0 < x1 <= width and 0 <= y0 < y1 <= height):
             sys.exit(f"the box is outside {width}x{height}")
+        if sys.argv[2] == "--digest":
+            box = b"".join(bytes(rows[y][x0 * channels:x1 * channels]) for y in range(y0, y1))
+            print(zlib.crc32(box))
+            return
         count = 0
         for y in range(y0, y1):
             row = rows[y]
@@ -96,4 +109,5 @@ def main():
         print(p[0], p[1], p[2])
 
 
-main()
+if __name__ == "__main__":
+    main()
