@@ -767,6 +767,9 @@ protected:
             }
             ASSERT_TRUE(qvtest::WriteFile(std::string("data/interface/") + file, text));
         }
+        // The dots of the task lines' own layout below.
+        pictures.insert("data/interface/frame_corner.png");
+        pictures.insert("data/interface/frame_center.png");
         for (const std::string &name : pictures) {
             std::filesystem::create_directories(std::filesystem::path(name).parent_path());
             uint32_t hue = 2166136261u; // a colour of the picture's own name
