@@ -661,6 +661,14 @@ uint32_t LerpColor(uint32_t a, uint32_t b, int w) {
     return out;
 }
 
+// std::fmin and std::fmax, inline: a NaN argument gives the other one.
+inline float MinOf(float a, float b) {
+    return (b < a || std::isnan(a)) ? b : a;
+}
+inline float MaxOf(float a, float b) {
+    return (b > a || std::isnan(a)) ? b : a;
+}
+
 } // namespace
 
 void grDrawSpriteQuad(const sQuadDrawRecord &r) {
@@ -674,10 +682,10 @@ void grDrawSpriteQuad(const sQuadDrawRecord &r) {
         return;
     float minX = r.srcX[0], maxX = r.srcX[0], minY = r.srcY[0], maxY = r.srcY[0];
     for (int k = 1; k < 4; ++k) {
-        minX = std::fmin(minX, r.srcX[k]);
-        maxX = std::fmax(maxX, r.srcX[k]);
-        minY = std::fmin(minY, r.srcY[k]);
-        maxY = std::fmax(maxY, r.srcY[k]);
+        minX = MinOf(minX, r.srcX[k]);
+        maxX = MaxOf(maxX, r.srcX[k]);
+        minY = MinOf(minY, r.srcY[k]);
+        maxY = MaxOf(maxY, r.srcY[k]);
     }
     if (!(maxX > minX) || !(maxY > minY))
         return;
@@ -705,10 +713,10 @@ void grDrawSpriteQuad(const sQuadDrawRecord &r) {
         const float py0 = p.y, py1 = static_cast<float>(p.y + (p.vB - p.vT));
         if (px1 <= minX || px0 >= maxX || py1 <= minY || py0 >= maxY)
             continue;
-        const float a0 = std::fmax(0.0f, (px0 - minX) / (maxX - minX));
-        const float a1 = std::fmin(1.0f, (px1 - minX) / (maxX - minX));
-        const float b0 = std::fmax(0.0f, (py0 - minY) / (maxY - minY));
-        const float b1 = std::fmin(1.0f, (py1 - minY) / (maxY - minY));
+        const float a0 = MaxOf(0.0f, (px0 - minX) / (maxX - minX));
+        const float a1 = MinOf(1.0f, (px1 - minX) / (maxX - minX));
+        const float b0 = MaxOf(0.0f, (py0 - minY) / (maxY - minY));
+        const float b1 = MinOf(1.0f, (py1 - minY) / (maxY - minY));
         const float as[4] = {a0, a1, a0, a1}; // tl, tr, bl, br
         const float bs[4] = {b0, b0, b1, b1};
         sVertexXYZDST2 v[4];

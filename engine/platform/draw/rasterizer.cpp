@@ -837,8 +837,9 @@ __attribute__((target("avx2"))) inline __m256i TexelPairsAvx2(const sSampler &sm
 // caller has checked they fit. The alpha test "alpha >= alphaMin" keeps the
 // destination of failing pixels. Returns the pixels drawn: blocks from the
 // start, the last one of fewer pixels where count runs out, up to the first
-// block that reaches outside the texture.
-template <int Blend>
+// block that reaches outside the texture. Without Check the caller has
+// found every pixel's texels inside and the blocks do not look.
+template <int Blend, bool Check>
 __attribute__((target("avx2"))) int TexBlocksAvx2(const sSetup &s, uint32_t *dst, int count,
                                                   int64_t u, int64_t v, int64_t du, int64_t dv) {
     const sSampler &sm = s.s0;
@@ -861,12 +862,18 @@ __attribute__((target("avx2"))) int TexBlocksAvx2(const sSetup &s, uint32_t *dst
     const __m128i none = _mm_set1_epi32(-1);
     const int32_t du32 = static_cast<int32_t>(du);
     const int32_t dv32 = static_cast<int32_t>(dv);
-    __m128i uu = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(u)),
-                               _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(du32)));
-    __m128i vv = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(v)),
-                               _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(dv32)));
-    const __m128i du4 = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(du32) * 4u));
-    const __m128i dv4 = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(dv32) * 4u));
+    // Lane k starts k steps on (wrapping 32-bit products, as the lanes step).
+    auto times = [](int32_t a, uint32_t k) {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) * k);
+    };
+    const int32_t u32 = static_cast<int32_t>(u);
+    const int32_t v32 = static_cast<int32_t>(v);
+    __m128i uu =
+        _mm_add_epi32(_mm_set1_epi32(u32), _mm_setr_epi32(0, du32, times(du32, 2), times(du32, 3)));
+    __m128i vv =
+        _mm_add_epi32(_mm_set1_epi32(v32), _mm_setr_epi32(0, dv32, times(dv32, 2), times(dv32, 3)));
+    const __m128i du4 = _mm_set1_epi32(times(du32, 4));
+    const __m128i dv4 = _mm_set1_epi32(times(dv32, 4));
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     int i = 0;
     for (; i < count; i += 4) {
@@ -878,11 +885,13 @@ __attribute__((target("avx2"))) int TexBlocksAvx2(const sSetup &s, uint32_t *dst
         const __m128i tv = _mm_srai_epi32(_mm_sub_epi32(vv, bias), 8);
         const __m128i iu = _mm_srai_epi32(tu, 8);
         const __m128i iv = _mm_srai_epi32(tv, 8);
-        const __m128i inside =
-            _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(iu, below), _mm_cmpgt_epi32(uEnd, iu)),
-                          _mm_and_si128(_mm_cmpgt_epi32(iv, below), _mm_cmpgt_epi32(vEnd, iv)));
-        if (_mm_movemask_epi8(_mm_or_si128(inside, _mm_xor_si128(active, none))) != 0xFFFF) {
-            break;
+        if constexpr (Check) {
+            const __m128i inside =
+                _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(iu, below), _mm_cmpgt_epi32(uEnd, iu)),
+                              _mm_and_si128(_mm_cmpgt_epi32(iv, below), _mm_cmpgt_epi32(vEnd, iv)));
+            if (_mm_movemask_epi8(_mm_or_si128(inside, _mm_xor_si128(active, none))) != 0xFFFF) {
+                break;
+            }
         }
         alignas(16) int32_t offset[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(offset),
@@ -994,11 +1003,25 @@ void SpanTexOnlyVector(const sSetup &s, uint32_t *dst, int count, const int64_t 
     auto fits = [](int64_t a) { return a > -(int64_t{1} << 30) && a < (int64_t{1} << 30); };
     const bool wide = !Varying && s.wide && count >= 2 && fits(u) && fits(v) &&
                       fits(u + (count - 1) * du) && fits(v + (count - 1) * dv);
+    if (wide) {
+        // The texel position moves one way along the span, so the texels of
+        // every pixel are inside when those of the first and the last are.
+        auto in = [&](int64_t pu, int64_t pv) {
+            const int64_t iu = ((pu - 32768 + 128) >> 8) >> 8;
+            const int64_t iv = ((pv - 32768 + 128) >> 8) >> 8;
+            return static_cast<uint64_t>(iu - low) < uLimit &&
+                   static_cast<uint64_t>(iv - low) < vLimit;
+        };
+        if (in(u, v) && in(u + (count - 1) * du, v + (count - 1) * dv)) {
+            TexBlocksAvx2<Blend, false>(s, dst, count, u, v, du, dv);
+            return;
+        }
+    }
 #endif
     for (int i = 0; i < count;) {
 #if defined(QV_RASTER_AVX2)
         if (wide) {
-            const int done = TexBlocksAvx2<Blend>(s, dst + i, count - i, u, v, du, dv);
+            const int done = TexBlocksAvx2<Blend, true>(s, dst + i, count - i, u, v, du, dv);
             if (done > 0) {
                 i += done;
                 u += done * du;
@@ -1193,9 +1216,9 @@ struct sPlanes {
     double dy[kAttrCount];
     int64_t step[kAttrCount];
     // The attributes the spans read; the others are left as they are.
-    int used[kAttrCount] = {kAttrU0, kAttrV0, kAttrU1, kAttrV1, kAttrA, kAttrR,
-                            kAttrG,  kAttrB,  kAttrSR, kAttrSG, kAttrSB};
-    int usedCount = kAttrCount;
+    // Filled by Use, which every path calls before the spans read them.
+    int used[kAttrCount];
+    int usedCount = 0;
 
     // Only the texture coordinates of the stages that have a texture, and
     // the colours only when they vary: no span reads more.
@@ -1343,6 +1366,58 @@ struct sEdgeWalk {
         } else {
             Walk(count, sign, shift, right, [](int64_t a, int64_t b) { return std::min(a, b); });
         }
+    }
+    // The same narrowing a row at a time (inside true), for shapes that
+    // walk several edges side by side: every row from the shape's first, in
+    // order.
+    inline void Row(int64_t py, int64_t *left, int64_t *right) {
+        if (py < first || py > last) {
+            return;
+        }
+        if (kind == kFlat) {
+            if (q < 0) {
+                *right = *left - 1;
+            }
+        } else if (kind == kLeft) {
+            *left = std::max(*left, -q);
+        } else {
+            *right = std::min(*right, q);
+        }
+        Advance();
+    }
+    // Row for the edge and for the same edge run the other way at once, in
+    // one walk: the other way's pixels are the rest of the row (Rows with
+    // inside false), narrowing left2 .. right2.
+    inline void RowBoth(int64_t py, int64_t *left, int64_t *right, int64_t *left2,
+                        int64_t *right2) {
+        if (py < first || py > last) {
+            return;
+        }
+        if (kind == kFlat) {
+            if (q < 0) {
+                *right = *left - 1;
+            } else {
+                *right2 = *left2 - 1;
+            }
+        } else if (kind == kLeft) {
+            *left = std::max(*left, -q);
+            *right2 = std::min(*right2, -q - 1);
+        } else {
+            *right = std::min(*right, q);
+            *left2 = std::max(*left2, q + 1);
+        }
+        Advance();
+    }
+    // On to the next row.
+    inline void Advance() {
+        if (kind == kFlat) {
+            q += qs;
+            return;
+        }
+        r += rs;
+        const bool carry = r >= d;
+        r -= carry ? d : 0;
+        q += qs + (carry ? 1 : 0);
     }
     template <class Narrow>
     void Walk(int count, int64_t sign, int64_t shift, int64_t *bounds, Narrow narrow) {
@@ -1677,10 +1752,9 @@ bool rasterQuad(const sRasterState &st, const sRasterVertex &tl, const sRasterVe
     }
     // First triangle: outer edges 0 and 3 and the diagonal order[1] ->
     // order[3]; second triangle: outer edges 1 and 2 and the rest of the row.
-    // Each triangle walks the diagonal for itself.
+    // The diagonal is walked once for both.
     sEdgeWalk diagonal;
     diagonal.Start(x[order[1]], y[order[1]], x[order[3]], y[order[3]], rowFirst, rowLast);
-    sEdgeWalk diagonal2 = diagonal;
     // The rows of each triangle: (tl, tr, bl) and (bl, tr, br).
     const int64_t rows1First = std::max(rowFirst, CeilDiv(std::min({y[0], y[1], y[3]}), kSub));
     const int64_t rows1Last = std::min(rowLast, FloorDiv(std::max({y[0], y[1], y[3]}), kSub));
@@ -1688,40 +1762,30 @@ bool rasterQuad(const sRasterState &st, const sRasterVertex &tl, const sRasterVe
     const int64_t rows2Last = std::min(rowLast, FloorDiv(std::max({y[3], y[1], y[2]}), kSub));
 
     int64_t attrs[kAttrCount] = {};
-    int64_t l1[kBandRows];
-    int64_t r1[kBandRows];
-    int64_t l2[kBandRows];
-    int64_t r2[kBandRows];
-    for (int64_t band = rowFirst; band <= rowLast; band += kBandRows) {
-        const int rows = static_cast<int>(std::min<int64_t>(kBandRows, rowLast - band + 1));
-        // Each triangle's own rows start open, the others empty.
-        for (int i = 0; i < rows; ++i) {
-            const int64_t py = band + i;
-            l1[i] = l2[i] = colFirst;
-            r1[i] = py >= rows1First && py <= rows1Last ? colLast : colFirst - 1;
-            r2[i] = py >= rows2First && py <= rows2Last ? colLast : colFirst - 1;
+    for (int64_t py = rowFirst; py <= rowLast; ++py) {
+        // Each triangle's own rows start open, the others empty; its edges
+        // narrow them in the order the triangle path applies them.
+        int64_t l1 = colFirst;
+        int64_t l2 = colFirst;
+        int64_t r1 = py >= rows1First && py <= rows1Last ? colLast : colFirst - 1;
+        int64_t r2 = py >= rows2First && py <= rows2Last ? colLast : colFirst - 1;
+        outer[0].Row(py, &l1, &r1);
+        outer[3].Row(py, &l1, &r1);
+        outer[1].Row(py, &l2, &r2);
+        outer[2].Row(py, &l2, &r2);
+        diagonal.RowBoth(py, &l1, &r1, &l2, &r2);
+        const bool has1 = l1 <= r1;
+        const bool has2 = l2 <= r2;
+        if (has1 && has2 && r1 + 1 >= l2 && r2 + 1 >= l1) {
+            // The two meet: one span.
+            Span(s, planes, st, py, std::min(l1, l2), std::max(r1, r2), attrs);
+            continue;
         }
-        outer[0].Rows(band, rows, true, l1, r1);
-        outer[3].Rows(band, rows, true, l1, r1);
-        diagonal.Rows(band, rows, true, l1, r1);
-        outer[1].Rows(band, rows, true, l2, r2);
-        outer[2].Rows(band, rows, true, l2, r2);
-        diagonal2.Rows(band, rows, false, l2, r2);
-        for (int i = 0; i < rows; ++i) {
-            const int64_t py = band + i;
-            const bool has1 = l1[i] <= r1[i];
-            const bool has2 = l2[i] <= r2[i];
-            if (has1 && has2 && r1[i] + 1 >= l2[i] && r2[i] + 1 >= l1[i]) {
-                // The two meet: one span.
-                Span(s, planes, st, py, std::min(l1[i], l2[i]), std::max(r1[i], r2[i]), attrs);
-                continue;
-            }
-            if (has1) {
-                Span(s, planes, st, py, l1[i], r1[i], attrs);
-            }
-            if (has2) {
-                Span(s, planes, st, py, l2[i], r2[i], attrs);
-            }
+        if (has1) {
+            Span(s, planes, st, py, l1, r1, attrs);
+        }
+        if (has2) {
+            Span(s, planes, st, py, l2, r2, attrs);
         }
     }
     return true;

@@ -324,6 +324,60 @@ TEST(DrawRasterPaths, QuadCoverageIsTheTwoTrianglesPixels) {
     EXPECT_GT(drawn, 50000);
 }
 
+// Quads whose diagonal or outer edges lie level or upright, with corners on
+// and off pixel centres and both turning senses: the one walk of the shared
+// diagonal must give each pixel on it to exactly one triangle, as the two
+// triangles' own rules do.
+TEST(DrawRasterPaths, QuadCoverageWithLevelAndUprightEdges) {
+    constexpr int kW = 64;
+    constexpr int kH = 48;
+    std::vector<uint32_t> target(kW * kH);
+    const sRasterState st = AddingState(&target, kW, kH, 0);
+    struct sCase {
+        const char *name;
+        float x[3]; // tl, tr, bl; br completes the parallelogram
+        float y[3];
+    };
+    const sCase cases[] = {
+        {"diamond, level diagonal on centres", {20, 36, 4}, {4, 20, 20}},
+        {"diamond, level diagonal off centres", {20.5f, 36.5f, 4.5f}, {4.5f, 20.5f, 20.5f}},
+        {"diamond turned the other way", {20, 4, 36}, {4, 20, 20}},
+        {"rectangle on half pixels", {3.5f, 30.5f, 3.5f}, {2.5f, 2.5f, 17.5f}},
+        {"rectangle mirrored", {30.5f, 3.5f, 30.5f}, {2.5f, 2.5f, 17.5f}},
+        {"upright diagonal", {10, 30, 30}, {10, 2, 40}},
+        {"level top and bottom, sheared", {8, 40, 16}, {6, 6, 30}},
+    };
+    int mismatches = 0;
+    int drawn = 0;
+    int index = 0;
+    for (const sCase &c : cases) {
+        sRasterVertex q[4];
+        const float bx = c.x[1] + c.x[2] - c.x[0];
+        const float by = c.y[1] + c.y[2] - c.y[0];
+        const float qx[4] = {c.x[0], c.x[1], c.x[2], bx};
+        const float qy[4] = {c.y[0], c.y[1], c.y[2], by};
+        int64_t x[4];
+        int64_t y[4];
+        for (int k = 0; k < 4; ++k) {
+            q[k] = sRasterVertex{qx[k], qy[k], 0xFF010101u, 0, 0, 0, 0, 0};
+            x[k] = SnapOf(qx[k]);
+            y[k] = SnapOf(qy[k]);
+        }
+        std::fill(target.begin(), target.end(), 0u);
+        ASSERT_TRUE(rasterQuad(st, q[0], q[1], q[2], q[3], nullptr)) << c.name;
+        const int before = mismatches;
+        CheckCoverage(
+            target, st, kW, "quad", index++,
+            [&](int64_t px, int64_t py) {
+                return CoversEither(x[0], y[0], x[1], y[1], x[2], y[2], px, py) ||
+                       CoversEither(x[2], y[2], x[1], y[1], x[3], y[3], px, py);
+            },
+            &mismatches, &drawn);
+        EXPECT_EQ(mismatches, before) << c.name;
+    }
+    EXPECT_GT(drawn, 2000);
+}
+
 // The quads the quad path leaves to the triangles: it refuses them and
 // draws nothing.
 TEST(DrawRasterPaths, QuadPathRefusesWhatIsNotOneParallelogram) {
