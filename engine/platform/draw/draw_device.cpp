@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/platform/draw/rasterizer.h"
 
 namespace {
@@ -688,6 +692,28 @@ int32_t CDrawDevice::EndScene() {
     return DRAW_OK;
 }
 
+namespace {
+
+// Sets count values from dst on, sixteen bytes a store where the build has
+// SSE2 (the compiler leaves such a loop of unknown length unvectorised).
+template <class T> void FillRun(T *dst, size_t count, T value) {
+    static_assert(sizeof(T) == 2 || sizeof(T) == 4, "16- or 32-bit values");
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i v = sizeof(T) == 4 ? _mm_set1_epi32(static_cast<int>(value))
+                                     : _mm_set1_epi16(static_cast<short>(value));
+    constexpr size_t kPer = 16 / sizeof(T);
+    for (; i + kPer <= count; i += kPer) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), v);
+    }
+#endif
+    for (; i < count; ++i) {
+        dst[i] = value;
+    }
+}
+
+} // namespace
+
 int32_t CDrawDevice::Clear(uint32_t count, const sDrawRect *rects, uint32_t flags, uint32_t color,
                            float z, uint32_t stencil) {
     (void)stencil;
@@ -720,13 +746,13 @@ int32_t CDrawDevice::Clear(uint32_t count, const sDrawRect *rects, uint32_t flag
                 break;
             }
             const size_t row = static_cast<size_t>(y) * m_width;
+            const size_t from = row + static_cast<size_t>(x0);
+            const size_t width = static_cast<size_t>(x1 - x0);
             if (flags & DRAWCLEAR_TARGET) {
-                std::fill(m_back.begin() + static_cast<ptrdiff_t>(row + x0),
-                          m_back.begin() + static_cast<ptrdiff_t>(row + x1), color);
+                FillRun(m_back.data() + from, width, color);
             }
             if (flags & DRAWCLEAR_ZBUFFER) {
-                std::fill(m_depth.begin() + static_cast<ptrdiff_t>(row + x0),
-                          m_depth.begin() + static_cast<ptrdiff_t>(row + x1), depth);
+                FillRun(m_depth.data() + from, width, depth);
             }
         }
     }

@@ -59,14 +59,17 @@ constexpr int64_t kSub = 1 << kSubBits;
 constexpr double kCoordLimit = 1 << 21; // screen coordinates are clamped to this
 
 inline int64_t FloorDiv(int64_t a, int64_t b) { // b > 0
-    int64_t q = a / b;
-    if ((a % b != 0) && (a < 0)) {
-        --q;
-    }
-    return q;
+    // One less where the remainder is negative (a < 0 and inexact), without
+    // a branch on the sign.
+    const int64_t q = a / b;
+    return q + ((a % b) >> 63);
 }
-inline int64_t CeilDiv(int64_t a, int64_t b) { // b > 0
-    return -FloorDiv(-a, b);
+// Floor and ceiling of a division by kSub: an arithmetic shift floors.
+inline int64_t FloorSub(int64_t a) {
+    return a >> kSubBits;
+}
+inline int64_t CeilSub(int64_t a) {
+    return -((-a) >> kSubBits);
 }
 
 // floor(v) as an integer, for |v| below 2^62: the truncation, one less
@@ -796,31 +799,16 @@ bool HasAvx2() {
     return has;
 }
 
-// LerpAcross in 256-bit registers.
+// LerpAcross in 256-bit registers, for f in 0..255: the sum left x 256 + (right - left) x f + 128
+// lies in 0..65408, so wrapping 16-bit arithmetic gives it exactly with one product.
 __attribute__((target("avx2"))) inline __m256i LerpAcross8(__m256i left, __m256i right, __m256i f) {
-    const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(left, inv),
-                                                               _mm256_mullo_epi16(right, f)),
-                                              _mm256_set1_epi16(128)),
-                             8);
+    const __m256i scaled = _mm256_or_si256(_mm256_slli_epi16(left, 8), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(scaled, _mm256_mullo_epi16(_mm256_sub_epi16(right, left), f)), 8);
 }
 
 __attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
     return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
-}
-
-// t00 t10 t01 t11 of the pixel at texel offset a, then of the one at b.
-__attribute__((target("avx2"))) inline __m256i TexelPairsAvx2(const sSampler &sm, int32_t a,
-                                                              int32_t b, __m256i orBits) {
-    const uint32_t *ra = sm.direct + a;
-    const uint32_t *rb = sm.direct + b;
-    const __m128i ma =
-        _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(ra)),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i *>(ra + sm.directPitch)));
-    const __m128i mb =
-        _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(rb)),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i *>(rb + sm.directPitch)));
-    return _mm256_or_si256(_mm256_inserti128_si256(_mm256_castsi128_si256(ma), mb, 1), orBits);
 }
 
 // Byte picks of _mm256_shuffle_epi8 that spread the 16-bit value in the
@@ -830,126 +818,203 @@ __attribute__((target("avx2"))) inline __m256i TexelPairsAvx2(const sSampler &sm
 #define QV_PICK8(a) QV_PICK2(a), QV_PICK2(a), QV_PICK2(a), QV_PICK2(a)
 #define QV_PICK16(a) QV_PICK8(a), QV_PICK8(a)
 
-// The texture-only bilinear span four pixels at a time, for blocks whose
-// sixteen texels lie inside the texture, with the arithmetic of
-// SpanTexOnlyVector: pixels 0 and 2 ride in the first 128-bit half, 1 and 3
-// in the second. Texture coordinates are stepped in 32 bits, which the
-// caller has checked they fit. The alpha test "alpha >= alphaMin" keeps the
-// destination of failing pixels. Returns the pixels drawn: blocks from the
-// start, the last one of fewer pixels where count runs out, up to the first
-// block that reaches outside the texture. Without Check the caller has
-// found every pixel's texels inside and the blocks do not look.
-template <int Blend, bool Check>
-__attribute__((target("avx2"))) int TexBlocksAvx2(const sSetup &s, uint32_t *dst, int count,
-                                                  int64_t u, int64_t v, int64_t du, int64_t dv) {
+// What the four-pixel bilinear blocks need of a setup, made once per span
+// or once per quad.
+struct sTexBlocks {
+    __m256i zero;
+    __m256i orBits;
+    __m256i k16;
+    __m256i minAlpha;
+    __m256i pickU0;
+    __m256i pickU1;
+    __m256i pickV;
+    __m256i order;
+    __m128i bias;
+    __m128i lowByte;
+    __m128i uEnd;
+    __m128i vEnd;
+    __m128i below;
+    __m128i pitch;
+    __m128i none;
+    __m128i lanes;
+    const uint32_t *direct;
+    std::ptrdiff_t directPitch;
+    bool modulated;
+    bool anyAlpha;
+};
+
+__attribute__((target("avx2"))) inline void MakeTexBlocks(const sSetup &s, sTexBlocks *out) {
     const sSampler &sm = s.s0;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i orBits = _mm256_set1_epi32(static_cast<int>(sm.alphaOr));
-    const __m256i k16 = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(s.modulate)));
-    const bool modulated = s.modulate != 0xFFFFFFFFu;
-    const bool anyAlpha = s.alphaMin == 0;
-    const __m256i minAlpha = _mm256_set1_epi16(static_cast<short>(s.alphaMin));
-    const __m256i pickU0 = _mm256_setr_epi8(QV_PICK16(0), QV_PICK16(1));
-    const __m256i pickU1 = _mm256_setr_epi8(QV_PICK16(2), QV_PICK16(3));
-    const __m256i pickV = _mm256_setr_epi8(QV_PICK8(0), QV_PICK8(2), QV_PICK8(1), QV_PICK8(3));
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5);
-    const __m128i bias = _mm_set1_epi32(32768 - 128);
-    const __m128i lowByte = _mm_set1_epi32(255);
-    const __m128i uEnd = _mm_set1_epi32(sm.directLow + sm.directCountU);
-    const __m128i vEnd = _mm_set1_epi32(sm.directLow + sm.directCountV);
-    const __m128i below = _mm_set1_epi32(sm.directLow - 1);
-    const __m128i pitch = _mm_set1_epi32(sm.directPitch);
-    const __m128i none = _mm_set1_epi32(-1);
-    const int32_t du32 = static_cast<int32_t>(du);
-    const int32_t dv32 = static_cast<int32_t>(dv);
-    // Lane k starts k steps on (wrapping 32-bit products, as the lanes step).
+    sTexBlocks &c = *out;
+    c.zero = _mm256_setzero_si256();
+    c.orBits = _mm256_set1_epi32(static_cast<int>(sm.alphaOr));
+    c.k16 = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(s.modulate)));
+    c.modulated = s.modulate != 0xFFFFFFFFu;
+    c.anyAlpha = s.alphaMin == 0;
+    c.minAlpha = _mm256_set1_epi16(static_cast<short>(s.alphaMin));
+    c.pickU0 = _mm256_setr_epi8(QV_PICK16(0), QV_PICK16(1));
+    c.pickU1 = _mm256_setr_epi8(QV_PICK16(2), QV_PICK16(3));
+    c.pickV = _mm256_setr_epi8(QV_PICK8(0), QV_PICK8(2), QV_PICK8(1), QV_PICK8(3));
+    c.order = _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5);
+    c.bias = _mm_set1_epi32(32768 - 128);
+    c.lowByte = _mm_set1_epi32(255);
+    c.uEnd = _mm_set1_epi32(sm.directLow + sm.directCountU);
+    c.vEnd = _mm_set1_epi32(sm.directLow + sm.directCountV);
+    c.below = _mm_set1_epi32(sm.directLow - 1);
+    c.pitch = _mm_set1_epi32(sm.directPitch);
+    c.none = _mm_set1_epi32(-1);
+    c.lanes = _mm_setr_epi32(0, 1, 2, 3);
+    c.direct = sm.direct;
+    c.directPitch = sm.directPitch;
+}
+
+// t00 t10 t01 t11 of the pixel at texel offset a, then of the one at b.
+__attribute__((target("avx2"), always_inline)) inline __m256i TexelPairsAvx2(const sTexBlocks &c,
+                                                                             int32_t a, int32_t b) {
+    const uint32_t *ra = c.direct + a;
+    const uint32_t *rb = c.direct + b;
+    const __m128i ma =
+        _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(ra)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i *>(ra + c.directPitch)));
+    const __m128i mb =
+        _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(rb)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i *>(rb + c.directPitch)));
+    return _mm256_or_si256(_mm256_inserti128_si256(_mm256_castsi128_si256(ma), mb, 1), c.orBits);
+}
+
+// The blend of source and target channels in 16-bit lanes, a16 the
+// source alpha in each pixel's four.
+template <int Blend>
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendAvx2(__m256i src16, __m256i d16,
+                                                                        __m256i a16) {
+    if constexpr (Blend == kBlendOff) {
+        return src16;
+    } else if constexpr (Blend == kBlendAlpha) {
+        const __m256i d255 = _mm256_sub_epi16(_mm256_slli_epi16(d16, 8), d16);
+        return Div255x16(
+            _mm256_add_epi16(d255, _mm256_mullo_epi16(_mm256_sub_epi16(src16, d16), a16)));
+    } else if constexpr (Blend == kBlendAdd) {
+        return _mm256_add_epi16(src16, d16); // saturated by the pack
+    } else {
+        return _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(src16, a16)), d16);
+    }
+}
+
+// One block of up to four pixels at dst, left of them still to draw (the
+// lanes from left on fetch texel 0 and are neither read from the target
+// nor written), with the texel-space positions uu, vv of the four lanes
+// (16.16). With Check, false (nothing drawn) when a drawn pixel's texels
+// reach outside the texture; without it the caller has found them inside.
+// The arithmetic of SpanTexOnlyVector: pixels 0 and 2 ride in the first
+// 128-bit half, 1 and 3 in the second. The alpha test "alpha >= alphaMin"
+// keeps the destination of failing pixels. With WriteBack the block reads
+// and writes all four pixels, the lanes from left on writing the target's
+// own pixels back (no masked stores, no branch on left): the caller has
+// made sure they lie inside the target.
+// Known, when not kAsSetup, says whether the setup modulates (kKnownModulate)
+// and tests alpha (kKnownAlphaTest), so the block does not look; with
+// Biased, uu and vv come with the sampling bias already taken off.
+enum : int { kAsSetup = -1, kKnownModulate = 1, kKnownAlphaTest = 2 };
+template <int Blend, bool Check, bool WriteBack = false, int Known = kAsSetup, bool Biased = false>
+__attribute__((target("avx2"), always_inline)) inline bool
+TexBlock4(const sTexBlocks &c, uint32_t *dst, int left, __m128i uu, __m128i vv) {
+    const bool modulated = Known == kAsSetup ? c.modulated : (Known & kKnownModulate) != 0;
+    const bool anyAlpha = Known == kAsSetup ? c.anyAlpha : (Known & kKnownAlphaTest) == 0;
+    const __m128i active = _mm_cmpgt_epi32(_mm_set1_epi32(left), c.lanes);
+    const __m128i tu = _mm_srai_epi32(Biased ? uu : _mm_sub_epi32(uu, c.bias), 8);
+    const __m128i tv = _mm_srai_epi32(Biased ? vv : _mm_sub_epi32(vv, c.bias), 8);
+    const __m128i iu = _mm_srai_epi32(tu, 8);
+    const __m128i iv = _mm_srai_epi32(tv, 8);
+    if constexpr (Check) {
+        const __m128i inside =
+            _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(iu, c.below), _mm_cmpgt_epi32(c.uEnd, iu)),
+                          _mm_and_si128(_mm_cmpgt_epi32(iv, c.below), _mm_cmpgt_epi32(c.vEnd, iv)));
+        if (_mm_movemask_epi8(_mm_or_si128(inside, _mm_xor_si128(active, c.none))) != 0xFFFF) {
+            return false;
+        }
+    }
+    const __m128i offset = _mm_and_si128(_mm_add_epi32(_mm_mullo_epi32(iv, c.pitch), iu), active);
+    const __m256i fu =
+        _mm256_broadcastsi128_si256(_mm_and_si128(tu, c.lowByte)); // fu0..fu3 in each half
+    const __m256i fv = _mm256_broadcastsi128_si256(_mm_and_si128(tv, c.lowByte));
+    const __m256i m01 = TexelPairsAvx2(c, _mm_cvtsi128_si32(offset), _mm_extract_epi32(offset, 1));
+    const __m256i m23 =
+        TexelPairsAvx2(c, _mm_extract_epi32(offset, 2), _mm_extract_epi32(offset, 3));
+    // Across: the top and bottom rows of each pixel.
+    const __m256i h01 =
+        LerpAcross8(_mm256_unpacklo_epi8(m01, c.zero), _mm256_unpackhi_epi8(m01, c.zero),
+                    _mm256_shuffle_epi8(fu, c.pickU0));
+    const __m256i h23 =
+        LerpAcross8(_mm256_unpacklo_epi8(m23, c.zero), _mm256_unpackhi_epi8(m23, c.zero),
+                    _mm256_shuffle_epi8(fu, c.pickU1));
+    // Down: pixels 0 | 2 and 1 | 3.
+    __m256i src16 = LerpAcross8(_mm256_unpacklo_epi64(h01, h23), _mm256_unpackhi_epi64(h01, h23),
+                                _mm256_shuffle_epi8(fv, c.pickV));
+    if (modulated) {
+        src16 = Div255x16(_mm256_mullo_epi16(src16, c.k16));
+    }
+    const __m128i d8 = _mm_shuffle_epi32(
+        (WriteBack || left >= 4) ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst))
+                                 : _mm_maskload_epi32(reinterpret_cast<const int *>(dst), active),
+        _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i d16 = _mm256_cvtepu8_epi16(d8);
+    const __m256i a16 = _mm256_shufflehi_epi16(
+        _mm256_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m256i r16 = BlendAvx2<Blend>(src16, d16, a16);
+    if (!anyAlpha) {
+        r16 = _mm256_blendv_epi8(r16, d16, _mm256_cmpgt_epi16(c.minAlpha, a16));
+    }
+    if constexpr (WriteBack) {
+        // Pixels 0 and 2 in the low half, 1 and 3 in the high one.
+        r16 = _mm256_blendv_epi8(r16, d16,
+                                 _mm256_cvtepi32_epi64(_mm_shuffle_epi32(
+                                     _mm_xor_si128(active, c.none), _MM_SHUFFLE(3, 1, 2, 0))));
+    }
+    const __m128i packed =
+        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_packus_epi16(r16, r16), c.order));
+    if (WriteBack || left >= 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), packed);
+    } else {
+        _mm_maskstore_epi32(reinterpret_cast<int *>(dst), active, packed);
+    }
+    return true;
+}
+
+// Lane k of a span k steps on from its first pixel (wrapping 32-bit
+// products, as the lanes step).
+__attribute__((target("avx2"))) inline __m128i LaneSteps(int32_t d) {
     auto times = [](int32_t a, uint32_t k) {
         return static_cast<int32_t>(static_cast<uint32_t>(a) * k);
     };
-    const int32_t u32 = static_cast<int32_t>(u);
-    const int32_t v32 = static_cast<int32_t>(v);
-    __m128i uu =
-        _mm_add_epi32(_mm_set1_epi32(u32), _mm_setr_epi32(0, du32, times(du32, 2), times(du32, 3)));
-    __m128i vv =
-        _mm_add_epi32(_mm_set1_epi32(v32), _mm_setr_epi32(0, dv32, times(dv32, 2), times(dv32, 3)));
-    const __m128i du4 = _mm_set1_epi32(times(du32, 4));
-    const __m128i dv4 = _mm_set1_epi32(times(dv32, 4));
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    return _mm_setr_epi32(0, d, times(d, 2), times(d, 3));
+}
+
+// The texture-only bilinear span four pixels at a time, for blocks whose
+// sixteen texels lie inside the texture. Texture coordinates are stepped in
+// 32 bits, which the caller has checked they fit. Returns the pixels drawn:
+// blocks from the start, the last one of fewer pixels where count runs out,
+// up to the first block that reaches outside the texture. Without Check the
+// caller has found every pixel's texels inside and the blocks do not look.
+template <int Blend, bool Check>
+__attribute__((target("avx2"))) int TexBlocksAvx2(const sSetup &s, uint32_t *dst, int count,
+                                                  int64_t u, int64_t v, int64_t du, int64_t dv) {
+    sTexBlocks c;
+    MakeTexBlocks(s, &c);
+    const int32_t du32 = static_cast<int32_t>(du);
+    const int32_t dv32 = static_cast<int32_t>(dv);
+    __m128i uu = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(u)), LaneSteps(du32));
+    __m128i vv = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(v)), LaneSteps(dv32));
+    const __m128i du4 = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(du32) * 4u));
+    const __m128i dv4 = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(dv32) * 4u));
     int i = 0;
     for (; i < count; i += 4) {
-        // A last block of fewer than four pixels: the other lanes fetch
-        // texel 0 and are neither read from the target nor written.
-        const int left = count - i;
-        const __m128i active = _mm_cmpgt_epi32(_mm_set1_epi32(left), lanes);
-        const __m128i tu = _mm_srai_epi32(_mm_sub_epi32(uu, bias), 8);
-        const __m128i tv = _mm_srai_epi32(_mm_sub_epi32(vv, bias), 8);
-        const __m128i iu = _mm_srai_epi32(tu, 8);
-        const __m128i iv = _mm_srai_epi32(tv, 8);
-        if constexpr (Check) {
-            const __m128i inside =
-                _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(iu, below), _mm_cmpgt_epi32(uEnd, iu)),
-                              _mm_and_si128(_mm_cmpgt_epi32(iv, below), _mm_cmpgt_epi32(vEnd, iv)));
-            if (_mm_movemask_epi8(_mm_or_si128(inside, _mm_xor_si128(active, none))) != 0xFFFF) {
-                break;
-            }
+        if (!TexBlock4<Blend, Check>(c, dst + i, count - i, uu, vv)) {
+            return i;
         }
-        alignas(16) int32_t offset[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(offset),
-                        _mm_and_si128(_mm_add_epi32(_mm_mullo_epi32(iv, pitch), iu), active));
         uu = _mm_add_epi32(uu, du4);
         vv = _mm_add_epi32(vv, dv4);
-        const __m256i fu =
-            _mm256_broadcastsi128_si256(_mm_and_si128(tu, lowByte)); // fu0..fu3 in each half
-        const __m256i fv = _mm256_broadcastsi128_si256(_mm_and_si128(tv, lowByte));
-        const __m256i m01 = TexelPairsAvx2(sm, offset[0], offset[1], orBits);
-        const __m256i m23 = TexelPairsAvx2(sm, offset[2], offset[3], orBits);
-        // Across: the top and bottom rows of each pixel.
-        const __m256i h01 =
-            LerpAcross8(_mm256_unpacklo_epi8(m01, zero), _mm256_unpackhi_epi8(m01, zero),
-                        _mm256_shuffle_epi8(fu, pickU0));
-        const __m256i h23 =
-            LerpAcross8(_mm256_unpacklo_epi8(m23, zero), _mm256_unpackhi_epi8(m23, zero),
-                        _mm256_shuffle_epi8(fu, pickU1));
-        // Down: pixels 0 | 2 and 1 | 3.
-        __m256i src16 =
-            LerpAcross8(_mm256_unpacklo_epi64(h01, h23), _mm256_unpackhi_epi64(h01, h23),
-                        _mm256_shuffle_epi8(fv, pickV));
-        if (modulated) {
-            src16 = Div255x16(_mm256_mullo_epi16(src16, k16));
-        }
-        const __m128i d8 = _mm_shuffle_epi32(
-            left >= 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i))
-                      : _mm_maskload_epi32(reinterpret_cast<const int *>(dst + i), active),
-            _MM_SHUFFLE(3, 1, 2, 0));
-        const __m256i d16 = _mm256_cvtepu8_epi16(d8);
-        const __m256i a16 = _mm256_shufflehi_epi16(
-            _mm256_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        __m256i r16;
-        if constexpr (Blend == kBlendOff) {
-            r16 = src16;
-        } else if constexpr (Blend == kBlendAlpha) {
-            const __m256i d255 = _mm256_sub_epi16(_mm256_slli_epi16(d16, 8), d16);
-            r16 = Div255x16(
-                _mm256_add_epi16(d255, _mm256_mullo_epi16(_mm256_sub_epi16(src16, d16), a16)));
-        } else if constexpr (Blend == kBlendAdd) {
-            r16 = _mm256_add_epi16(src16, d16); // saturated by the pack
-        } else {
-            r16 = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(src16, a16)), d16);
-        }
-        if (!anyAlpha) {
-            r16 = _mm256_blendv_epi8(r16, d16, _mm256_cmpgt_epi16(minAlpha, a16));
-        }
-        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(r16, r16), order);
-        if (left >= 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm256_castsi256_si128(packed));
-            continue;
-        }
-        alignas(16) uint32_t out[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(packed));
-        std::memcpy(dst + i, out, static_cast<size_t>(left) * sizeof(uint32_t));
-        return count;
     }
-    return std::min(i, count);
+    return count;
 }
 
 #undef QV_PICK16
@@ -1191,20 +1256,40 @@ inline void RunSpan(const sSetup &s, uint32_t *dst, int count, const int64_t *at
     }
 }
 
-// Attribute values of a vertex, in the units the spans step: texel space
-// for texture coordinates, 0..255 for colour channels.
+// Attribute k of a vertex, in the units the spans step: texel space for
+// texture coordinates, 0..255 for colour channels.
+inline double VertexAttr(const sSetup &s, const sRasterVertex &v, int k) {
+    switch (k) {
+    case kAttrU0:
+        return static_cast<double>(v.u0) * s.s0.width;
+    case kAttrV0:
+        return static_cast<double>(v.v0) * s.s0.height;
+    case kAttrU1:
+        return static_cast<double>(v.u1) * s.s1.width;
+    case kAttrV1:
+        return static_cast<double>(v.v1) * s.s1.height;
+    case kAttrA:
+        return Chan(v.diffuse, 24);
+    case kAttrR:
+        return Chan(v.diffuse, 16);
+    case kAttrG:
+        return Chan(v.diffuse, 8);
+    case kAttrB:
+        return Chan(v.diffuse, 0);
+    case kAttrSR:
+        return Chan(v.specular, 16);
+    case kAttrSG:
+        return Chan(v.specular, 8);
+    default:
+        return Chan(v.specular, 0);
+    }
+}
+
+// Every attribute of a vertex.
 void VertexAttrs(const sSetup &s, const sRasterVertex &v, double *out) {
-    out[kAttrU0] = static_cast<double>(v.u0) * s.s0.width;
-    out[kAttrV0] = static_cast<double>(v.v0) * s.s0.height;
-    out[kAttrU1] = static_cast<double>(v.u1) * s.s1.width;
-    out[kAttrV1] = static_cast<double>(v.v1) * s.s1.height;
-    out[kAttrA] = Chan(v.diffuse, 24);
-    out[kAttrR] = Chan(v.diffuse, 16);
-    out[kAttrG] = Chan(v.diffuse, 8);
-    out[kAttrB] = Chan(v.diffuse, 0);
-    out[kAttrSR] = Chan(v.specular, 16);
-    out[kAttrSG] = Chan(v.specular, 8);
-    out[kAttrSB] = Chan(v.specular, 0);
+    for (int k = 0; k < kAttrCount; ++k) {
+        out[k] = VertexAttr(s, v, k);
+    }
 }
 
 // A linear function of the screen position for every attribute.
@@ -1292,22 +1377,24 @@ namespace {
 // to row as a quotient and remainder, without a division per row.
 struct sEdgeWalk {
     enum : int { kLeft = 0, kRight = 1, kFlat = 2 };
-    int kind = kFlat;
-    int64_t q = 0;  // floor(m / d), m itself when flat
-    int64_t r = 0;  // m - q x d, in 0..d-1
-    int64_t d = 1;  // |k|
-    int64_t qs = 0; // row steps of q and r
-    int64_t rs = 0;
+    // Every field is set by Start (no initialisers: the quad path makes
+    // five walks per quad).
+    int kind;
+    int64_t q;  // floor(m / d), m itself when flat
+    int64_t r;  // m - q x d, in 0..d-1
+    int64_t d;  // |k|
+    int64_t qs; // row steps of q and r
+    int64_t rs;
     // The rows the edge spans (pixel centres from one end to the other),
     // within the shape's: on the others it cannot cut into a convex shape
     // whose other edges span them (the shape's slice of such a row lies
     // strictly inside it), so it is only walked over these.
-    int64_t first = 0;
-    int64_t last = -1;
+    int64_t first;
+    int64_t last;
 
     void Start(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t rowFirst, int64_t rowLast) {
-        const int64_t from = std::max(rowFirst, CeilDiv(std::min(ay, by), kSub));
-        const int64_t to = std::min(rowLast, FloorDiv(std::max(ay, by), kSub));
+        const int64_t from = std::max(rowFirst, CeilSub(std::min(ay, by)));
+        const int64_t to = std::min(rowLast, FloorSub(std::max(ay, by)));
         const int64_t row = from;
         const int64_t dx = bx - ax;
         const int64_t dy = by - ay;
@@ -1415,10 +1502,13 @@ struct sEdgeWalk {
             return;
         }
         r += rs;
-        const bool carry = r >= d;
-        r -= carry ? d : 0;
-        q += qs + (carry ? 1 : 0);
+        const int64_t carry = Carry(r, d);
+        r -= d & carry;
+        q += qs - carry;
     }
+    // -1 where r (in 0 .. 2d - 2) has reached d, else 0: without a branch,
+    // which the carries' pattern along an edge would defeat.
+    static inline int64_t Carry(int64_t r, int64_t d) { return (d - 1 - r) >> 63; }
     template <class Narrow>
     void Walk(int count, int64_t sign, int64_t shift, int64_t *bounds, Narrow narrow) {
         int64_t wq = q;
@@ -1426,9 +1516,9 @@ struct sEdgeWalk {
         for (int i = 0; i < count; ++i) {
             bounds[i] = narrow(bounds[i], sign * wq + shift);
             wr += rs;
-            const bool carry = wr >= d;
-            wr -= carry ? d : 0;
-            wq += qs + (carry ? 1 : 0);
+            const int64_t carry = Carry(wr, d);
+            wr -= d & carry;
+            wq += qs - carry;
         }
         q = wq;
         r = wr;
@@ -1456,9 +1546,13 @@ inline bool LinearC(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 // positions x, y).
 void PlanesThrough(const sSetup &s, const sRasterVertex *const v[3], const int64_t x[3],
                    const int64_t y[3], sPlanes *planes) {
+    planes->Use(s);
     double attr[3][kAttrCount];
     for (int i = 0; i < 3; ++i) {
-        VertexAttrs(s, *v[i], attr[i]);
+        for (int u = 0; u < planes->usedCount; ++u) {
+            const int k = planes->used[u];
+            attr[i][k] = VertexAttr(s, *v[i], k);
+        }
     }
     const double ex1 = static_cast<double>(x[1] - x[0]) / kSub;
     const double ey1 = static_cast<double>(y[1] - y[0]) / kSub;
@@ -1467,7 +1561,6 @@ void PlanesThrough(const sSetup &s, const sRasterVertex *const v[3], const int64
     const double det = ex1 * ey2 - ex2 * ey1;
     planes->x0 = static_cast<double>(x[0]) / kSub;
     planes->y0 = static_cast<double>(y[0]) / kSub;
-    planes->Use(s);
     // Only the planes the spans read; each one as it always was.
     for (int i = 0; i < planes->usedCount; ++i) {
         const int k = planes->used[i];
@@ -1520,10 +1613,10 @@ void rasterTriangle(const sRasterState &st, const sRasterVertex &va, const sRast
     const int64_t maxY = std::max({y[0], y[1], y[2]});
     const int64_t minX = std::min({x[0], x[1], x[2]});
     const int64_t maxX = std::max({x[0], x[1], x[2]});
-    int64_t rowFirst = std::max<int64_t>(CeilDiv(minY, kSub), st.clipY0);
-    int64_t rowLast = std::min<int64_t>(FloorDiv(maxY, kSub), st.clipY1 - 1);
-    const int64_t colFirst = std::max<int64_t>(CeilDiv(minX, kSub), st.clipX0);
-    const int64_t colLast = std::min<int64_t>(FloorDiv(maxX, kSub), st.clipX1 - 1);
+    int64_t rowFirst = std::max<int64_t>(CeilSub(minY), st.clipY0);
+    int64_t rowLast = std::min<int64_t>(FloorSub(maxY), st.clipY1 - 1);
+    const int64_t colFirst = std::max<int64_t>(CeilSub(minX), st.clipX0);
+    const int64_t colLast = std::min<int64_t>(FloorSub(maxX), st.clipX1 - 1);
     if (rowFirst > rowLast || colFirst > colLast) {
         return;
     }
@@ -1569,6 +1662,16 @@ void rasterTriangle(const sRasterState &st, const sRasterVertex &va, const sRast
 
 bool rasterAxisQuad(const sRasterState &st, const sRasterVertex &tl, const sRasterVertex &tr,
                     const sRasterVertex &bl, const sRasterVertex &br, sRasterCounters *counters) {
+    // A turned quad leaves at once: corners a 256th of a pixel or more apart
+    // (within the coordinate limit) snap apart.
+    auto apart = [](float a, float b) {
+        return std::fabs(static_cast<double>(a) - static_cast<double>(b)) >= 1.0 / kSub &&
+               std::fabs(static_cast<double>(a)) < kCoordLimit &&
+               std::fabs(static_cast<double>(b)) < kCoordLimit;
+    };
+    if (apart(tl.x, bl.x) || apart(tl.y, tr.y)) {
+        return false;
+    }
     int64_t x0, x1, y0, y1, check;
     if (!Snap(tl.x, &x0) || !Snap(tr.x, &x1) || !Snap(tl.y, &y0) || !Snap(bl.y, &y1)) {
         return false;
@@ -1595,10 +1698,10 @@ bool rasterAxisQuad(const sRasterState &st, const sRasterVertex &tl, const sRast
     if (st.cull == 2) {
         return true;
     }
-    const int64_t colFirst = std::max<int64_t>(CeilDiv(x0, kSub), st.clipX0);
-    const int64_t colEnd = std::min<int64_t>(CeilDiv(x1, kSub), st.clipX1);
-    const int64_t rowFirst = std::max<int64_t>(CeilDiv(y0, kSub), st.clipY0);
-    const int64_t rowEnd = std::min<int64_t>(CeilDiv(y1, kSub), st.clipY1);
+    const int64_t colFirst = std::max<int64_t>(CeilSub(x0), st.clipX0);
+    const int64_t colEnd = std::min<int64_t>(CeilSub(x1), st.clipX1);
+    const int64_t rowFirst = std::max<int64_t>(CeilSub(y0), st.clipY0);
+    const int64_t rowEnd = std::min<int64_t>(CeilSub(y1), st.clipY1);
     if (colFirst >= colEnd || rowFirst >= rowEnd) {
         return true;
     }
@@ -1662,6 +1765,209 @@ bool rasterAxisQuad(const sRasterState &st, const sRasterVertex &tl, const sRast
 // Parallelogram quads
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The rows of a parallelogram quad: its four outer edges and the diagonal
+// of its two triangles, walked row by row in order.
+struct sQuadRows {
+    // First triangle: outer edges 0 and 3 and the diagonal; second
+    // triangle: outer edges 1 and 2 and the rest of the row. The diagonal
+    // is walked once for both.
+    // Every field is set before the rows are walked.
+    sEdgeWalk outer[4];
+    sEdgeWalk diagonal;
+    int64_t colFirst;
+    int64_t colLast;
+    // The rows of each triangle: (tl, tr, bl) and (bl, tr, br).
+    int64_t rows1First;
+    int64_t rows1Last;
+    int64_t rows2First;
+    int64_t rows2Last;
+
+    // The spans of row py as left, right pairs in spans; returns how many
+    // (0 to 2). Every row from the quad's first, in order.
+    __attribute__((always_inline)) inline int Row(int64_t py, int64_t *spans) {
+        // Each triangle's own rows start open, the others empty; its edges
+        // narrow them in the order the triangle path applies them.
+        int64_t l1 = colFirst;
+        int64_t l2 = colFirst;
+        int64_t r1 = py >= rows1First && py <= rows1Last ? colLast : colFirst - 1;
+        int64_t r2 = py >= rows2First && py <= rows2Last ? colLast : colFirst - 1;
+        outer[0].Row(py, &l1, &r1);
+        outer[3].Row(py, &l1, &r1);
+        outer[1].Row(py, &l2, &r2);
+        outer[2].Row(py, &l2, &r2);
+        diagonal.RowBoth(py, &l1, &r1, &l2, &r2);
+        const bool has1 = l1 <= r1;
+        const bool has2 = l2 <= r2;
+        if (has1 && has2 && r1 + 1 >= l2 && r2 + 1 >= l1) {
+            // The two meet: one span.
+            spans[0] = std::min(l1, l2);
+            spans[1] = std::max(r1, r2);
+            return 1;
+        }
+        int n = 0;
+        if (has1) {
+            spans[0] = l1;
+            spans[1] = r1;
+            n = 1;
+        }
+        if (has2) {
+            spans[2 * n] = l2;
+            spans[2 * n + 1] = r2;
+            ++n;
+        }
+        return n;
+    }
+};
+
+#if defined(QV_RASTER_AVX2)
+
+// The rows of a quad whose every pixel has its texels inside the texture,
+// with the four-pixel blocks of the texture-only spans and no look at the
+// texture's edge: the pixels the spans give, without their per-span set-up.
+// A block past a span's end writes the target's own pixels back, in the
+// same row or at the start of the next (a row's last pixel is at most
+// pitch - 1 on); on the clip rectangle's last row, where the target may
+// end, the blocks keep to their own pixels.
+template <int Blend, int Known>
+__attribute__((target("avx2"))) void QuadRowsAvx2(const sSetup &s, const sPlanes &planes,
+                                                  const sRasterState &st, sQuadRows *rows,
+                                                  int64_t rowFirst, int64_t rowLast) {
+    sTexBlocks c;
+    MakeTexBlocks(s, &c);
+    const int32_t du32 = static_cast<int32_t>(planes.step[kAttrU0]);
+    const int32_t dv32 = static_cast<int32_t>(planes.step[kAttrV0]);
+    // The lanes' steps with the sampling bias taken off once.
+    const __m128i uLanes = _mm_sub_epi32(LaneSteps(du32), c.bias);
+    const __m128i vLanes = _mm_sub_epi32(LaneSteps(dv32), c.bias);
+    const __m128i du4 = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(du32) * 4u));
+    const __m128i dv4 = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(dv32) * 4u));
+    // Each span's first texel position as the planes give it (sPlanes::At,
+    // without its limits, which the caller has found it keeps inside), u
+    // and v side by side.
+    const __m128d base = _mm_setr_pd(planes.base[kAttrU0], planes.base[kAttrV0]);
+    const __m128d dx = _mm_setr_pd(planes.dx[kAttrU0], planes.dx[kAttrV0]);
+    const __m128d dy = _mm_setr_pd(planes.dy[kAttrU0], planes.dy[kAttrV0]);
+    const __m128d scale = _mm_set1_pd(65536.0);
+    const __m128d half = _mm_set1_pd(0.5);
+    int64_t spans[4];
+    for (int64_t py = rowFirst; py <= rowLast; ++py) {
+        const int n = rows->Row(py, spans);
+        const bool exact = py + 1 >= st.clipY1;
+        const __m128d oy = _mm_set1_pd(static_cast<double>(static_cast<int>(py)) - planes.y0);
+        for (int k = 0; k < n; ++k) {
+            const int64_t left = spans[2 * k];
+            const __m128d ox = _mm_set1_pd(static_cast<double>(static_cast<int>(left)) - planes.x0);
+            const __m128d at = _mm_add_pd(_mm_add_pd(base, _mm_mul_pd(dx, ox)), _mm_mul_pd(dy, oy));
+            const __m128i uv =
+                _mm_cvttpd_epi32(_mm_floor_pd(_mm_add_pd(_mm_mul_pd(at, scale), half)));
+            __m128i uu = _mm_add_epi32(_mm_shuffle_epi32(uv, 0x00), uLanes);
+            __m128i vv = _mm_add_epi32(_mm_shuffle_epi32(uv, 0x55), vLanes);
+            uint32_t *dst = st.target + py * st.pitch + left;
+            const int count = static_cast<int>(spans[2 * k + 1] - left + 1);
+            if (exact) {
+                for (int i = 0; i < count; i += 4) {
+                    TexBlock4<Blend, false, false, Known, true>(c, dst + i, count - i, uu, vv);
+                    uu = _mm_add_epi32(uu, du4);
+                    vv = _mm_add_epi32(vv, dv4);
+                }
+                continue;
+            }
+            for (int i = 0; i < count; i += 4) {
+                TexBlock4<Blend, false, true, Known, true>(c, dst + i, count - i, uu, vv);
+                uu = _mm_add_epi32(uu, du4);
+                vv = _mm_add_epi32(vv, dv4);
+            }
+        }
+    }
+}
+
+template <int Blend>
+void QuadRowsKnown(int known, const sSetup &s, const sPlanes &planes, const sRasterState &st,
+                   sQuadRows *rows, int64_t rowFirst, int64_t rowLast) {
+    switch (known) {
+    case 0:
+        QuadRowsAvx2<Blend, 0>(s, planes, st, rows, rowFirst, rowLast);
+        break;
+    case kKnownModulate:
+        QuadRowsAvx2<Blend, kKnownModulate>(s, planes, st, rows, rowFirst, rowLast);
+        break;
+    case kKnownAlphaTest:
+        QuadRowsAvx2<Blend, kKnownAlphaTest>(s, planes, st, rows, rowFirst, rowLast);
+        break;
+    default:
+        QuadRowsAvx2<Blend, kKnownModulate | kKnownAlphaTest>(s, planes, st, rows, rowFirst,
+                                                              rowLast);
+        break;
+    }
+}
+
+// Draws the quad's rows with QuadRowsAvx2 where the setup's spans are the
+// texture-only vector ones with their four-pixel blocks and the stage-0
+// coordinates keep every pixel's texels inside the texture: the plane's
+// values at the snapped corners bound those of every pixel centre inside,
+// and a margin of 1/64 texel covers the rounding of each span's start and
+// steps (at most half a unit of 16.16 a pixel, over rows of at most 1024
+// pixels). Coordinates stay below 2^13 texels, so the 32-bit lanes hold
+// them. Returns false, drawing nothing, otherwise.
+bool QuadRowsFast(const sSetup &s, const sPlanes &planes, const sRasterState &st,
+                  const int64_t x[4], const int64_t y[4], sQuadRows *rows, int64_t rowFirst,
+                  int64_t rowLast) {
+    if (!s.texOnly || !s.wide || g_portable || !s.s0.linear || s.s0.wrapU || s.s0.wrapV ||
+        s.keep != 0 || s.blend == kBlendGeneric || rows->colLast - rows->colFirst >= 1024) {
+        return false;
+    }
+    constexpr double kMargin = 1.0 / 64.0;
+    constexpr double kLimit = 8192.0;
+    double ox[4];
+    double oy[4];
+    for (int i = 0; i < 4; ++i) {
+        ox[i] = static_cast<double>(x[i]) / kSub - planes.x0;
+        oy[i] = static_cast<double>(y[i]) / kSub - planes.y0;
+    }
+    auto bounded = [&](int k, double low, double count) {
+        if (!(std::fabs(planes.dx[k]) < kLimit && std::fabs(planes.dy[k]) < kLimit)) {
+            return false;
+        }
+        double lo = 0;
+        double hi = 0;
+        for (int i = 0; i < 4; ++i) {
+            const double v = planes.base[k] + planes.dx[k] * ox[i] + planes.dy[k] * oy[i];
+            lo = i == 0 ? v : std::min(lo, v);
+            hi = i == 0 ? v : std::max(hi, v);
+        }
+        // Pixel texel index floor(value - 0.498) in low .. low + count - 1.
+        return lo >= low + 0.5 + kMargin && hi <= low + count + 0.49 - kMargin && lo > -kLimit &&
+               hi < kLimit;
+    };
+    const sSampler &sm = s.s0;
+    if (!bounded(kAttrU0, sm.directLow, sm.directCountU) ||
+        !bounded(kAttrV0, sm.directLow, sm.directCountV)) {
+        return false;
+    }
+    const int known =
+        (s.modulate != 0xFFFFFFFFu ? kKnownModulate : 0) | (s.alphaMin != 0 ? kKnownAlphaTest : 0);
+    switch (s.blend) {
+    case kBlendOff:
+        QuadRowsKnown<kBlendOff>(known, s, planes, st, rows, rowFirst, rowLast);
+        return true;
+    case kBlendAlpha:
+        QuadRowsKnown<kBlendAlpha>(known, s, planes, st, rows, rowFirst, rowLast);
+        return true;
+    case kBlendAdd:
+        QuadRowsKnown<kBlendAdd>(known, s, planes, st, rows, rowFirst, rowLast);
+        return true;
+    default:
+        QuadRowsKnown<kBlendAddAlpha>(known, s, planes, st, rows, rowFirst, rowLast);
+        return true;
+    }
+}
+
+#endif
+
+} // namespace
+
 // How far, in subpixel units, a parallelogram's fourth corner may lie from
 // where the other three put it.
 constexpr int64_t kQuadSlack = 2;
@@ -1716,10 +2022,10 @@ bool rasterQuad(const sRasterState &st, const sRasterVertex &tl, const sRasterVe
     const int64_t maxY = std::max({y[0], y[1], y[2], y[3]});
     const int64_t minX = std::min({x[0], x[1], x[2], x[3]});
     const int64_t maxX = std::max({x[0], x[1], x[2], x[3]});
-    const int64_t rowFirst = std::max<int64_t>(CeilDiv(minY, kSub), st.clipY0);
-    const int64_t rowLast = std::min<int64_t>(FloorDiv(maxY, kSub), st.clipY1 - 1);
-    const int64_t colFirst = std::max<int64_t>(CeilDiv(minX, kSub), st.clipX0);
-    const int64_t colLast = std::min<int64_t>(FloorDiv(maxX, kSub), st.clipX1 - 1);
+    const int64_t rowFirst = std::max<int64_t>(CeilSub(minY), st.clipY0);
+    const int64_t rowLast = std::min<int64_t>(FloorSub(maxY), st.clipY1 - 1);
+    const int64_t colFirst = std::max<int64_t>(CeilSub(minX), st.clipX0);
+    const int64_t colLast = std::min<int64_t>(FloorSub(maxX), st.clipX1 - 1);
     if (rowFirst > rowLast || colFirst > colLast) {
         return true;
     }
@@ -1744,48 +2050,31 @@ bool rasterQuad(const sRasterState &st, const sRasterVertex &tl, const sRasterVe
     // triangle's diagonal tr -> bl, as the triangle path orders the corners;
     // with a negative one, the other way round.
     const int order[4] = {0, area > 0 ? 1 : 3, 2, area > 0 ? 3 : 1};
-    sEdgeWalk outer[4];
+    sQuadRows rows;
     for (int i = 0; i < 4; ++i) {
         const int a = order[i];
         const int b = order[(i + 1) % 4];
-        outer[i].Start(x[a], y[a], x[b], y[b], rowFirst, rowLast);
+        rows.outer[i].Start(x[a], y[a], x[b], y[b], rowFirst, rowLast);
     }
-    // First triangle: outer edges 0 and 3 and the diagonal order[1] ->
-    // order[3]; second triangle: outer edges 1 and 2 and the rest of the row.
-    // The diagonal is walked once for both.
-    sEdgeWalk diagonal;
-    diagonal.Start(x[order[1]], y[order[1]], x[order[3]], y[order[3]], rowFirst, rowLast);
-    // The rows of each triangle: (tl, tr, bl) and (bl, tr, br).
-    const int64_t rows1First = std::max(rowFirst, CeilDiv(std::min({y[0], y[1], y[3]}), kSub));
-    const int64_t rows1Last = std::min(rowLast, FloorDiv(std::max({y[0], y[1], y[3]}), kSub));
-    const int64_t rows2First = std::max(rowFirst, CeilDiv(std::min({y[3], y[1], y[2]}), kSub));
-    const int64_t rows2Last = std::min(rowLast, FloorDiv(std::max({y[3], y[1], y[2]}), kSub));
+    rows.diagonal.Start(x[order[1]], y[order[1]], x[order[3]], y[order[3]], rowFirst, rowLast);
+    rows.colFirst = colFirst;
+    rows.colLast = colLast;
+    rows.rows1First = std::max(rowFirst, CeilSub(std::min({y[0], y[1], y[3]})));
+    rows.rows1Last = std::min(rowLast, FloorSub(std::max({y[0], y[1], y[3]})));
+    rows.rows2First = std::max(rowFirst, CeilSub(std::min({y[3], y[1], y[2]})));
+    rows.rows2Last = std::min(rowLast, FloorSub(std::max({y[3], y[1], y[2]})));
 
+#if defined(QV_RASTER_AVX2)
+    if (QuadRowsFast(s, planes, st, x, y, &rows, rowFirst, rowLast)) {
+        return true;
+    }
+#endif
     int64_t attrs[kAttrCount] = {};
+    int64_t spans[4];
     for (int64_t py = rowFirst; py <= rowLast; ++py) {
-        // Each triangle's own rows start open, the others empty; its edges
-        // narrow them in the order the triangle path applies them.
-        int64_t l1 = colFirst;
-        int64_t l2 = colFirst;
-        int64_t r1 = py >= rows1First && py <= rows1Last ? colLast : colFirst - 1;
-        int64_t r2 = py >= rows2First && py <= rows2Last ? colLast : colFirst - 1;
-        outer[0].Row(py, &l1, &r1);
-        outer[3].Row(py, &l1, &r1);
-        outer[1].Row(py, &l2, &r2);
-        outer[2].Row(py, &l2, &r2);
-        diagonal.RowBoth(py, &l1, &r1, &l2, &r2);
-        const bool has1 = l1 <= r1;
-        const bool has2 = l2 <= r2;
-        if (has1 && has2 && r1 + 1 >= l2 && r2 + 1 >= l1) {
-            // The two meet: one span.
-            Span(s, planes, st, py, std::min(l1, l2), std::max(r1, r2), attrs);
-            continue;
-        }
-        if (has1) {
-            Span(s, planes, st, py, l1, r1, attrs);
-        }
-        if (has2) {
-            Span(s, planes, st, py, l2, r2, attrs);
+        const int n = rows.Row(py, spans);
+        for (int k = 0; k < n; ++k) {
+            Span(s, planes, st, py, spans[2 * k], spans[2 * k + 1], attrs);
         }
     }
     return true;
@@ -1846,7 +2135,7 @@ void rasterLine(const sRasterState &st, const sRasterVertex &a, const sRasterVer
     const int64_t dy = by - ay;
     const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
     // Pixel index of a coordinate: the pixel whose centre is nearest, ties up.
-    auto pixelOf = [](int64_t c) { return FloorDiv(c + kSub / 2, kSub); };
+    auto pixelOf = [](int64_t c) { return FloorSub(c + kSub / 2); };
     const int64_t start = pixelOf(xMajor ? ax : ay);
     const int64_t end = pixelOf(xMajor ? bx : by);
     const int64_t dir = end >= start ? 1 : -1;

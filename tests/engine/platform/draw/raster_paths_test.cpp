@@ -451,70 +451,86 @@ TEST(DrawRasterPaths, QuadPathMatchesPortableAndTriangles) {
         }
     }
     enum class eHow { Portable, Vector, VectorBordered, Triangles };
-    auto render = [&](eHow how) {
-        std::vector<uint32_t> target(kW * kH, 0xFF203040u);
-        sRasterState st;
-        st.target = target.data();
-        st.pitch = kW;
-        st.clipX1 = kW;
-        st.clipY1 = kH;
-        st.tex[0].texels = texels.data();
-        st.tex[0].width = kT;
-        st.tex[0].height = kT;
-        st.tex[0].pitch = kT;
-        st.tex[0].bordered = how == eHow::VectorBordered ? bordered.data() + kT + 3 : nullptr;
-        st.stage[0] = sRasterStage{4, 2, 0, 4, 2, 0}; // texture x diffuse
-        st.blend = true;
-        const struct { uint32_t src, dst; } blends[] = {{5, 2}, {2, 2}, {5, 6}};
-        std::mt19937 rng(23);
-        auto real = [&](float lo, float hi) {
-            return std::uniform_real_distribution<float>(lo, hi)(rng);
+    // The whole target, then a clip rectangle inside it: the vector rows
+    // that run past a span's end into the next row must leave every pixel
+    // outside the clip as it was.
+    for (const int inset : {0, 5}) {
+        SCOPED_TRACE(inset);
+        auto render = [&](eHow how) {
+            std::vector<uint32_t> target(kW * kH, 0xFF203040u);
+            sRasterState st;
+            st.target = target.data();
+            st.pitch = kW;
+            st.clipX0 = inset;
+            st.clipY0 = inset;
+            st.clipX1 = kW - inset;
+            st.clipY1 = kH - inset;
+            st.tex[0].texels = texels.data();
+            st.tex[0].width = kT;
+            st.tex[0].height = kT;
+            st.tex[0].pitch = kT;
+            st.tex[0].bordered = how == eHow::VectorBordered ? bordered.data() + kT + 3 : nullptr;
+            st.stage[0] = sRasterStage{4, 2, 0, 4, 2, 0}; // texture x diffuse
+            st.blend = true;
+            const struct { uint32_t src, dst; } blends[] = {{5, 2}, {2, 2}, {5, 6}};
+            std::mt19937 rng(23);
+            auto real = [&](float lo, float hi) {
+                return std::uniform_real_distribution<float>(lo, hi)(rng);
+            };
+            rasterSetPortable(how == eHow::Portable);
+            for (int n = 0; n < 120; ++n) {
+                st.srcBlend = blends[n % 3].src;
+                st.dstBlend = blends[n % 3].dst;
+                st.blend = n % 7 != 0;
+                st.alphaTest = n % 2 == 0;
+                st.alphaFunc = 5; // greater
+                st.alphaRef = n % 4 == 0 ? 1 : 0x40;
+                const uint32_t tint = static_cast<uint32_t>(rng()) | 0x20000000u;
+                const float scale = real(0.3f, 2.5f);
+                sRasterVertex q[4];
+                SpriteQuad(real(0.0f, kW), real(0.0f, kH), kT, kT, scale, scale * real(0.7f, 1.3f),
+                           real(-3.2f, 3.2f), tint, q);
+                if (how == eHow::Triangles) {
+                    rasterTriangle(st, q[0], q[1], q[2], nullptr);
+                    rasterTriangle(st, q[2], q[1], q[3], nullptr);
+                } else {
+                    EXPECT_TRUE(rasterQuad(st, q[0], q[1], q[2], q[3], nullptr)) << n;
+                }
+            }
+            rasterSetPortable(false);
+            return target;
         };
-        rasterSetPortable(how == eHow::Portable);
-        for (int n = 0; n < 120; ++n) {
-            st.srcBlend = blends[n % 3].src;
-            st.dstBlend = blends[n % 3].dst;
-            st.blend = n % 7 != 0;
-            st.alphaTest = n % 2 == 0;
-            st.alphaFunc = 5; // greater
-            st.alphaRef = n % 4 == 0 ? 1 : 0x40;
-            const uint32_t tint = static_cast<uint32_t>(rng()) | 0x20000000u;
-            const float scale = real(0.3f, 2.5f);
-            sRasterVertex q[4];
-            SpriteQuad(real(0.0f, kW), real(0.0f, kH), kT, kT, scale, scale * real(0.7f, 1.3f),
-                       real(-3.2f, 3.2f), tint, q);
-            if (how == eHow::Triangles) {
-                rasterTriangle(st, q[0], q[1], q[2], nullptr);
-                rasterTriangle(st, q[2], q[1], q[3], nullptr);
-            } else {
-                EXPECT_TRUE(rasterQuad(st, q[0], q[1], q[2], q[3], nullptr)) << n;
+        const std::vector<uint32_t> portable = render(eHow::Portable);
+        const std::vector<uint32_t> vector = render(eHow::Vector);
+        const std::vector<uint32_t> withBorder = render(eHow::VectorBordered);
+        const std::vector<uint32_t> triangles = render(eHow::Triangles);
+        int differing = 0;
+        int differingBordered = 0;
+        int lit = 0;
+        int largest = 0;
+        int outside = 0;
+        for (size_t i = 0; i < portable.size(); ++i) {
+            const int px = static_cast<int>(i) % kW;
+            const int py = static_cast<int>(i) / kW;
+            if (px < inset || py < inset || px >= kW - inset || py >= kH - inset) {
+                outside += portable[i] != 0xFF203040u || vector[i] != 0xFF203040u ||
+                           withBorder[i] != 0xFF203040u;
+            }
+            differing += portable[i] != vector[i];
+            differingBordered += portable[i] != withBorder[i];
+            lit += portable[i] != 0xFF203040u;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int a = static_cast<int>((portable[i] >> shift) & 255);
+                const int b = static_cast<int>((triangles[i] >> shift) & 255);
+                largest = std::max(largest, std::abs(a - b));
             }
         }
-        rasterSetPortable(false);
-        return target;
-    };
-    const std::vector<uint32_t> portable = render(eHow::Portable);
-    const std::vector<uint32_t> vector = render(eHow::Vector);
-    const std::vector<uint32_t> withBorder = render(eHow::VectorBordered);
-    const std::vector<uint32_t> triangles = render(eHow::Triangles);
-    int differing = 0;
-    int differingBordered = 0;
-    int lit = 0;
-    int largest = 0;
-    for (size_t i = 0; i < portable.size(); ++i) {
-        differing += portable[i] != vector[i];
-        differingBordered += portable[i] != withBorder[i];
-        lit += portable[i] != 0xFF203040u;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int a = static_cast<int>((portable[i] >> shift) & 255);
-            const int b = static_cast<int>((triangles[i] >> shift) & 255);
-            largest = std::max(largest, std::abs(a - b));
-        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differingBordered, 0);
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(lit, 3000);
+        EXPECT_LE(largest, 2);
     }
-    EXPECT_EQ(differing, 0);
-    EXPECT_EQ(differingBordered, 0);
-    EXPECT_GT(lit, 3000);
-    EXPECT_LE(largest, 2);
 }
 
 // The bordered copy the device keeps for clamped filtering follows every
