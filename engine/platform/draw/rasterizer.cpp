@@ -1910,12 +1910,14 @@ void QuadRowsKnown(int known, const sSetup &s, const sPlanes &planes, const sRas
 // and a margin of 1/64 texel covers the rounding of each span's start and
 // steps (at most half a unit of 16.16 a pixel, over rows of at most 1024
 // pixels). Coordinates stay below 2^13 texels, so the 32-bit lanes hold
-// them. Returns false, drawing nothing, otherwise.
+// them. A target of rows narrower than a block is left to the spans.
+// Returns false, drawing nothing, otherwise.
 bool QuadRowsFast(const sSetup &s, const sPlanes &planes, const sRasterState &st,
                   const int64_t x[4], const int64_t y[4], sQuadRows *rows, int64_t rowFirst,
                   int64_t rowLast) {
     if (!s.texOnly || !s.wide || g_portable || !s.s0.linear || s.s0.wrapU || s.s0.wrapV ||
-        s.keep != 0 || s.blend == kBlendGeneric || rows->colLast - rows->colFirst >= 1024) {
+        s.keep != 0 || s.blend == kBlendGeneric || rows->colLast - rows->colFirst >= 1024 ||
+        st.pitch < 4) {
         return false;
     }
     constexpr double kMargin = 1.0 / 64.0;

@@ -533,6 +533,48 @@ TEST(DrawRasterPaths, QuadPathMatchesPortableAndTriangles) {
     }
 }
 
+// Targets narrower than a four-pixel block, held in buffers of exactly
+// their size: a turned quad over the whole of each, its texels well inside
+// the texture, gives the portable code's pixels and touches nothing past
+// the buffer (the sanitizer tree sees any access beyond it).
+TEST(DrawRasterPaths, QuadPathOnNarrowTargets) {
+    constexpr int kT = 16;
+    const std::vector<uint32_t> texels = Picture(kT, kT);
+    for (const int width : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(width);
+        constexpr int kH = 6;
+        auto render = [&](bool portable) {
+            std::vector<uint32_t> target(static_cast<size_t>(width) * kH, 0xFF203040u);
+            sRasterState st;
+            st.target = target.data();
+            st.pitch = width;
+            st.clipX1 = width;
+            st.clipY1 = kH;
+            st.tex[0].texels = texels.data();
+            st.tex[0].width = kT;
+            st.tex[0].height = kT;
+            st.tex[0].pitch = kT;
+            st.stage[0] = sRasterStage{4, 2, 0, 4, 2, 0}; // texture x diffuse
+            st.blend = true;
+            st.srcBlend = 5;
+            st.dstBlend = 6;
+            const uint32_t tint = 0xC0E0A080u;
+            // tl, tr, bl and br = tr + bl - tl, all of it beyond the target.
+            const sRasterVertex q[4] = {{-4.3f, -4.1f, tint, 0, 0.1f, 0.1f, 0, 0},
+                                        {10.2f, -3.2f, tint, 0, 0.9f, 0.1f, 0, 0},
+                                        {-5.1f, 10.4f, tint, 0, 0.1f, 0.9f, 0, 0},
+                                        {9.4f, 11.3f, tint, 0, 0.9f, 0.9f, 0, 0}};
+            rasterSetPortable(portable);
+            EXPECT_TRUE(rasterQuad(st, q[0], q[1], q[2], q[3], nullptr));
+            rasterSetPortable(false);
+            return target;
+        };
+        const std::vector<uint32_t> portable = render(true);
+        EXPECT_EQ(render(false), portable);
+        EXPECT_EQ(std::count(portable.begin(), portable.end(), 0xFF203040u), 0);
+    }
+}
+
 // The bordered copy the device keeps for clamped filtering follows every
 // change of the texture: a sprite drawn after the texels are rewritten is
 // the sprite of the new texels.
