@@ -7,9 +7,15 @@
       screen each input met.
   replay_window.py play WINDOW SCRIPT PREFIX [LIMIT]
       sends the input events of SCRIPT to the X window WINDOW with xdotool.
-      Real time is not the headless clock, so no event waits for a time:
-      each one waits until the window shows what the headless run showed
-      just before it (PREFIX<n>.png): the whole screen for a key or text;
+      The window's game runs on real time, not on the headless clock: an
+      event is sent no sooner after the one before it than the script has
+      it (a frame is 25 ms), so in the game no input comes sooner after the
+      one before than in the headless run (a pile clicked before it has
+      grown; the game clock stands still in both while a menu is open, so
+      only the time between inputs can be kept, not the time since the
+      first); and it waits until the window shows what the headless run
+      showed just before it (PREFIX<n>.png): the whole screen for a key or
+      text;
       for a click at a point that still looked as at the first input, the
       same look there or on the whole screen (no window over the scene that
       was not there); else (something came or went at the point, a pile
@@ -46,6 +52,7 @@ SCREEN_SHARE = 0.80
 SAME = 8
 UNCHANGED = 0.90
 NEARER = 0.8  # the distance to one look at most this share of that to the other
+FRAME_MS = 25  # a frame of the headless run (its --frame-ms)
 
 
 def events(path):
@@ -101,6 +108,16 @@ def nearer(got, one, other, points):
     return NEARER * distance(got, other, points) - distance(got, one, points)
 
 
+def script_ms(word):
+    """The time of a script line ("<N>f" or "<N>ms") in milliseconds."""
+    word = word.lower()
+    if word.endswith("ms"):
+        return int(word[:-2])
+    if word.endswith("f"):
+        return int(word[:-1]) * FRAME_MS
+    sys.exit(f"replay: not a script time: {word}")
+
+
 def xdo(*args):
     subprocess.run(["xdotool", *args], check=True)
 
@@ -119,6 +136,8 @@ def play(window, script, prefix, limit):
     # Points clicked on something that came there: [their box, the look
     # clicked, seen gone since].
     watched = {}
+    # The real time the last event was sent and its script time.
+    last = None
     for raw, words in events(script):
         name = words[1].upper()
         if name == "CLOSE":
@@ -141,7 +160,9 @@ def play(window, script, prefix, limit):
         else:
             points, x, y = screen, None, None
             kept, need = True, SCREEN_SHARE
-        end, best = time.monotonic() + limit, -1.0
+        due = script_ms(words[0])
+        floor = last[0] + max(0, due - last[1]) / 1000.0 if last else 0.0
+        end, best = max(time.monotonic(), floor) + limit, -1.0
         while True:
             with open(shot, "wb") as f:
                 subprocess.run(["xwd", "-silent", "-id", window], stdout=f,
@@ -163,7 +184,7 @@ def play(window, script, prefix, limit):
                     gone = watched.get((x, y), [None, None, True])[2]
                     if gone:
                         best = max(best, nearer(got, ref, first, points))
-                if best >= 0:
+                if best >= 0 and time.monotonic() >= floor:
                     break
             if time.monotonic() > end:
                 print(f"replay: the window never showed what \"{raw.strip()}\" met "
@@ -189,6 +210,7 @@ def play(window, script, prefix, limit):
         else:
             text = raw.split(None, 2)[2] if len(raw.split(None, 2)) > 2 else ""
             xdo("type", "--delay", "20", text)
+        last = (time.monotonic(), due)
     return 0
 
 

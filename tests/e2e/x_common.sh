@@ -45,7 +45,7 @@ start_game() {
 # wait_for WHAT LIMIT COMMAND...: runs the command every 0.2 s until it
 # succeeds; still failing after LIMIT seconds ends the test.
 wait_for() {
-    local what=$1 end=$((SECONDS + $2))
+    local what=$1 limit=$2 end=$((SECONDS + $2))
     shift 2
     while ((SECONDS <= end)); do
         if "$@"; then return 0; fi
@@ -54,7 +54,7 @@ wait_for() {
         fi
         sleep 0.2
     done
-    echo "not reached within $2 s: $what"
+    echo "not reached within $limit s: $what"
     exit 1
 }
 find_window() { window=$(xdotool search --onlyvisible --name Waystone 2> /dev/null | head -n1); [ -n "$window" ]; }
