@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/app/app_frame.h"
@@ -74,6 +75,15 @@ void StopThread() {
     d.wake.notify_all();
     d.thread.join();
     d.threadRunning.store(false);
+}
+
+// exit() called while the game runs (Xlib does so when the X server goes
+// away) would destroy the device with its thread still mixing: it is
+// stopped before the statics it uses are gone.
+void StopThreadAtExit() {
+    if (std::this_thread::get_id() != Device().thread.get_id()) {
+        StopThread();
+    }
 }
 
 void InstallHooks() {
@@ -188,6 +198,8 @@ void sndInit(sysHWnd) {
         }
         d.threadRunning.store(true);
         d.thread = std::thread(ThreadMain);
+        static const bool stopAtExit = std::atexit(StopThreadAtExit) == 0;
+        (void)stopAtExit;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/sound/sound_file.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -203,6 +204,24 @@ TEST(SoundDevice, ThreadStartsWithSoundAndIsJoinedBySndDone) {
     EXPECT_EQ(sndIsThreadRunning(), 0);
     EXPECT_EQ(sndIsInited(), 0);
     audioSetOutput(nullptr);
+}
+
+// exit() with the sound running (Xlib exits so when the X server goes away)
+// ends with the code given: the thread is stopped before the statics it
+// uses are destroyed, not left running to abort the process.
+TEST(SoundDevice, ExitWithTheThreadRunningEndsWithItsCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CHeadlessAudioSink sink;
+            audioSetOutput(&sink);
+            sndInit(nullptr);
+            if (sndIsThreadRunning() != 1) {
+                std::exit(1);
+            }
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 } // namespace
