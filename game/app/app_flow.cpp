@@ -7,7 +7,6 @@
 #include "game/app/app_seams.h"
 #include "game/app/game_sound.h"
 #include "game/app/level_flow.h"
-#include "game/app/players/player_list.h"
 #include "game/core/animation_manager.h"
 #include "game/core/game_log.h"
 #include "game/core/heap_statistics.h"
@@ -16,6 +15,7 @@
 #include "game/core/widgets/game_root.h"
 #include "game/level/map_loader.h"
 #include "game/objects/effects/flying_message.h"
+#include "game/players/player_list.h"
 
 namespace {
 

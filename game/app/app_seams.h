@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/app/players/player_profile.h"
+#include "game/players/player_profile.h"
 
 class UIWnd;
 namespace Task {

@@ -5,7 +5,6 @@
 #include "engine/util/strings.h"
 #include "game/app/game_sound.h"
 #include "game/app/level_flow.h"
-#include "game/app/players/player_list.h"
 #include "game/core/animation_manager.h"
 #include "game/level/level_parts.h"
 #include "game/level/level_seams.h"
@@ -20,6 +19,7 @@
 #include "game/objects/effects/effect_manager.h"
 #include "game/objects/effects/flying_message.h"
 #include "game/objects/effects/screen_effects.h"
+#include "game/players/player_list.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "engine/data/error_log.h"
 #include "engine/data/ini_file.h"
 #include "engine/util/strings.h"
-#include "game/app/players/player_profile.h"
 #include "game/core/binary_stream.h"
 #include "game/core/name_hash.h"
 #include "game/core/random_streams.h"
@@ -12,6 +11,7 @@
 #include "game/level/object_factory.h"
 #include "game/level/object_manager.h"
 #include "game/level/object_queries.h"
+#include "game/players/player_profile.h"
 
 namespace {
 

@@ -6,8 +6,6 @@
 
 #include "engine/data/ini_file.h"
 #include "engine/sound/music.h"
-#include "game/app/players/achievements.h"
-#include "game/app/players/player_profile.h"
 #include "game/core/name_hash.h"
 #include "game/core/profiler.h"
 #include "game/core/test_switches.h"
@@ -22,6 +20,8 @@
 #include "game/level/map_object.h"
 #include "game/level/object_manager.h"
 #include "game/level/operations_queue.h"
+#include "game/players/achievements.h"
+#include "game/players/player_profile.h"
 
 namespace {
 

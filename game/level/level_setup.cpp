@@ -6,8 +6,6 @@
 #include "engine/data/error_log.h"
 #include "engine/gfx/sprites.h"
 #include "engine/sound/sound.h"
-#include "game/app/players/achievements.h"
-#include "game/app/players/player_profile.h"
 #include "game/core/animation_manager.h"
 #include "game/core/event_hub.h"
 #include "game/core/test_switches.h"
@@ -25,6 +23,8 @@
 #include "game/level/person.h"
 #include "game/level/resources.h"
 #include "game/level/workers_controller.h"
+#include "game/players/achievements.h"
+#include "game/players/player_profile.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "engine/data/files.h"
 #include "engine/data/ini_file.h"
 #include "engine/util/strings.h"
-#include "game/app/players/player_profile.h"
 #include "game/core/game_log.h"
 #include "game/core/name_hash.h"
 #include "game/core/test_switches.h"
@@ -15,6 +14,7 @@
 #include "game/level/level_parts.h"
 #include "game/level/map_object.h"
 #include "game/level/object_manager.h"
+#include "game/players/player_profile.h"
 
 namespace Game {
 

@@ -7,7 +7,7 @@
 #include "engine/data/error_log.h"
 #include "engine/data/ini_file.h"
 #include "engine/data/settings.h"
-#include "game/app/players/player_list.h"
+#include "game/players/player_list.h"
 
 #include <cstddef>
 #include <cstdint>

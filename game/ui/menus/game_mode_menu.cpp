@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "game/app/players/player_profile.h"
 #include "game/core/test_switches.h"
 #include "game/core/widgets/widget_factory.h"
+#include "game/players/player_profile.h"
 #include "game/ui/menus/menu_popups.h"
 
 namespace Menu {

@@ -8,7 +8,6 @@
 #include "engine/sound/sound.h"
 #include "game/app/app_flow.h"
 #include "game/app/level_flow.h"
-#include "game/app/players/player_list.h"
 #include "game/core/name_hash.h"
 #include "game/core/test_switches.h"
 #include "game/core/widgets/widget_factory.h"
@@ -18,6 +17,7 @@
 #include "game/level/menu_map_walker.h"
 #include "game/level/object_manager.h"
 #include "game/objects/worldmap/worldmap_objects.h"
+#include "game/players/player_list.h"
 
 namespace Menu {
 

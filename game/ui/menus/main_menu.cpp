@@ -6,13 +6,13 @@
 #include "game/app/app_flow.h"
 #include "game/app/game_hooks.h"
 #include "game/app/level_flow.h"
-#include "game/app/players/player_list.h"
 #include "game/core/test_switches.h"
 #include "game/core/widgets/widget_factory.h"
 #include "game/level/map_loader.h"
 #include "game/level/map_object.h"
 #include "game/level/menu_map_walker.h"
 #include "game/level/object_manager.h"
+#include "game/players/player_list.h"
 #include "game/ui/menus/menu_popups.h"
 
 namespace Menu {

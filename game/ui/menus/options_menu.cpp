@@ -5,8 +5,8 @@
 #include "engine/app/app_frame.h"
 #include "engine/sound/sound.h"
 #include "game/app/game_hooks.h"
-#include "game/app/players/player_profile.h"
 #include "game/core/widgets/widget_factory.h"
+#include "game/players/player_profile.h"
 #include "game/ui/menus/menu_popups.h"
 
 namespace Menu {

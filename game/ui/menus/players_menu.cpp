@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "engine/platform/sys_codes.h"
-#include "game/app/players/player_list.h"
 #include "game/core/widgets/widget_factory.h"
+#include "game/players/player_list.h"
 #include "game/ui/menus/menu_popups.h"
 
 namespace Menu {

@@ -4,8 +4,8 @@
 #include "engine/util/strings.h"
 #include "game/app/game_hooks.h"
 #include "game/app/level_flow.h"
-#include "game/app/players/player_list.h"
 #include "game/core/widgets/widget_factory.h"
+#include "game/players/player_list.h"
 #include "game/ui/menus/menu_popups.h"
 
 namespace Menu {

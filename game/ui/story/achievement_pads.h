@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/ui/ui_wnd.h"
-#include "game/app/players/achievements.h"
 #include "game/core/event_hub.h"
 #include "game/core/timers.h"
 #include "game/objects/effects/screen_effects.h"
+#include "game/players/achievements.h"
 
 namespace Interface {
 

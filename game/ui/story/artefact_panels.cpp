@@ -7,13 +7,13 @@
 #include "engine/gfx/draw_batch.h"
 #include "engine/gfx/sprites.h"
 #include "engine/sound/sound.h"
-#include "game/app/players/player_list.h"
 #include "game/core/animation_instance.h"
 #include "game/core/animation_manager.h"
 #include "game/core/test_switches.h"
 #include "game/core/widgets/widget_factory.h"
 #include "game/level/artefacts.h"
 #include "game/objects/effects/effect_manager.h"
+#include "game/players/player_list.h"
 
 namespace Interface {
 

@@ -11,12 +11,12 @@
 #include "engine/sound/music.h"
 #include "engine/sound/sound.h"
 #include "game/app/level_flow.h"
-#include "game/app/players/achievements.h"
-#include "game/app/players/player_list.h"
 #include "game/core/animation_manager.h"
 #include "game/core/name_hash.h"
 #include "game/core/widgets/widget_factory.h"
 #include "game/objects/effects/effect_manager.h"
+#include "game/players/achievements.h"
+#include "game/players/player_list.h"
 
 namespace Menu {
 

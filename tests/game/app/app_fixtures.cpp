@@ -10,7 +10,6 @@
 #include "game/app/game_hooks.h"
 #include "game/app/game_sound.h"
 #include "game/app/level_flow.h"
-#include "game/app/players/player_list.h"
 #include "game/core/animation_manager.h"
 #include "game/core/game_log.h"
 #include "game/core/random_streams.h"
@@ -19,6 +18,7 @@
 #include "game/level/level_parts.h"
 #include "game/level/level_seams.h"
 #include "game/level/level_view.h"
+#include "game/players/player_list.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/test_support.h"
 

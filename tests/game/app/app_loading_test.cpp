@@ -9,10 +9,10 @@
 
 #include "game/app/app_flow.h"
 #include "game/app/game_hooks.h"
-#include "game/app/players/player_list.h"
 #include "game/core/animation_manager.h"
 #include "game/core/test_switches.h"
 #include "game/core/widgets/game_root.h"
+#include "game/players/player_list.h"
 #include "tests/game/app/app_fixtures.h"
 
 namespace {

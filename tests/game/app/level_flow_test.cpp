@@ -8,11 +8,11 @@
 #include "game/app/game_hooks.h"
 #include "game/app/game_sound.h"
 #include "game/app/level_flow.h"
-#include "game/app/players/player_list.h"
 #include "game/core/random_streams.h"
 #include "game/core/test_switches.h"
 #include "game/core/widgets/game_root.h"
 #include "game/level/map_loader.h"
+#include "game/players/player_list.h"
 #include "tests/game/app/app_fixtures.h"
 #include "tests/support/test_support.h"
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "game/app/players/player_profile.h"
 #include "game/core/event_hub.h"
 #include "game/core/name_hash.h"
 #include "game/core/random_streams.h"
@@ -14,6 +13,7 @@
 #include "game/level/level_tasks.h"
 #include "game/level/object_factory.h"
 #include "game/level/task_kinds.h"
+#include "game/players/player_profile.h"
 #include "tests/game/level/fog_draw_fixture.h"
 #include "tests/game/level/level_fixtures.h"
 

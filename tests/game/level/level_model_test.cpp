@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "game/app/players/player_profile.h"
 #include "game/core/name_hash.h"
 #include "game/core/test_switches.h"
 #include "game/level/bonuses.h"
@@ -14,6 +13,7 @@
 #include "game/level/level_setup.h"
 #include "game/level/operations_queue.h"
 #include "game/level/resources.h"
+#include "game/players/player_profile.h"
 #include "tests/game/level/level_model_fixtures.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "game/app/players/player_profile.h"
 #include "game/core/game_log.h"
 #include "game/core/test_switches.h"
 #include "game/level/level_context.h"
@@ -11,6 +10,7 @@
 #include "game/level/level_setup.h"
 #include "game/level/level_view.h"
 #include "game/level/resources.h"
+#include "game/players/player_profile.h"
 #include "tests/game/level/level_model_fixtures.h"
 #include "tests/support/test_support.h"
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "game/app/players/player_profile.h"
 #include "game/core/name_hash.h"
 #include "game/core/test_switches.h"
 #include "game/core/widgets/widget_factory.h"
@@ -11,6 +10,7 @@
 #include "game/level/level_setup.h"
 #include "game/level/level_tips.h"
 #include "game/level/level_view.h"
+#include "game/players/player_profile.h"
 #include "tests/game/level/level_model_fixtures.h"
 
 namespace {

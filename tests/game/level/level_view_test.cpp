@@ -5,13 +5,13 @@
 #include <tuple>
 #include <vector>
 
-#include "game/app/players/player_profile.h"
 #include "game/core/game_log.h"
 #include "game/core/name_hash.h"
 #include "game/core/test_switches.h"
 #include "game/level/level_model.h"
 #include "game/level/level_setup.h"
 #include "game/level/level_view.h"
+#include "game/players/player_profile.h"
 #include "tests/game/level/level_model_fixtures.h"
 #include "tests/support/test_support.h"
 

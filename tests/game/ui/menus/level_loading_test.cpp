@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/platform/sys_codes.h"
-#include "game/app/players/player_list.h"
 #include "game/core/widgets/game_root.h"
+#include "game/players/player_list.h"
 #include "game/ui/menus/loading_screens.h"
 #include "tests/game/ui/menus/menu_fixture.h"
 

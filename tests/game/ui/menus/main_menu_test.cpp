@@ -7,8 +7,8 @@
 
 #include "engine/platform/sys_codes.h"
 #include "game/app/app_flow.h"
-#include "game/app/players/player_list.h"
 #include "game/core/widgets/game_root.h"
+#include "game/players/player_list.h"
 #include "game/ui/menus/game_mode_menu.h"
 #include "game/ui/menus/loading_screens.h"
 #include "game/ui/menus/logos.h"

@@ -7,7 +7,7 @@
 #include "engine/data/ini_file.h"
 #include "game/app/app_flow.h"
 #include "game/app/game_hooks.h"
-#include "game/app/players/player_list.h"
+#include "game/players/player_list.h"
 #include "game/ui/menus/main_menu.h"
 #include "game/ui/menus/menu_popups.h"
 #include "game/ui/menus/promo_menu.h"

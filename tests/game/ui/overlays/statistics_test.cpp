@@ -10,12 +10,12 @@
 
 #include "engine/data/ini_file.h"
 #include "engine/platform/sys_codes.h"
-#include "game/app/players/player_profile.h"
 #include "game/core/animation_manager.h"
 #include "game/core/name_hash.h"
 #include "game/core/random_streams.h"
 #include "game/level/artefacts.h"
 #include "game/level/level_view.h"
+#include "game/players/player_profile.h"
 #include "game/ui/overlays/diamonds_page.h"
 #include "game/ui/overlays/overlays.h"
 #include "game/ui/overlays/statistics_window.h"

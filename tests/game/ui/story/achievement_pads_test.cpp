@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "game/app/players/achievements.h"
 #include "game/core/event_hub.h"
+#include "game/players/achievements.h"
 #include "game/ui/story/achievement_pads.h"
 #include "tests/game/ui/story/story_fixture.h"
 

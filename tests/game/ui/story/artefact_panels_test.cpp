@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/ui/ui_wnd.h"
-#include "game/app/players/player_list.h"
 #include "game/core/event_hub.h"
 #include "game/core/name_hash.h"
 #include "game/core/widgets/widget_factory.h"
 #include "game/level/artefacts.h"
+#include "game/players/player_list.h"
 #include "game/ui/story/artefact_panels.h"
 #include "tests/game/ui/story/story_fixture.h"
 

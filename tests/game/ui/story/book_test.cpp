@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "game/app/players/achievements.h"
-#include "game/app/players/player_list.h"
 #include "game/core/name_hash.h"
 #include "game/core/widgets/game_root.h"
+#include "game/players/achievements.h"
+#include "game/players/player_list.h"
 #include "game/ui/story/book.h"
 #include "tests/game/ui/story/story_fixture.h"
 #include "tests/support/test_support.h"

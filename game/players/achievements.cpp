@@ -1,4 +1,4 @@
-#include "game/app/players/achievements.h"
+#include "game/players/achievements.h"
 
 #include "engine/data/error_log.h"
 #include "engine/data/files.h"

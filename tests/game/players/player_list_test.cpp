@@ -1,6 +1,6 @@
-#include "game/app/players/player_list.h"
+#include "game/players/player_list.h"
 
-#include "tests/game/app/players/players_fixture.h"
+#include "tests/game/players/players_fixture.h"
 
 #include <string>
 

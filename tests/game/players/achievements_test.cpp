@@ -1,11 +1,11 @@
-#include "game/app/players/achievements.h"
+#include "game/players/achievements.h"
 
 #include "engine/gfx/sprite_base.h"
 #include "game/core/animation_calls.h"
 #include "game/core/animation_manager.h"
 #include "game/core/animation_table.h"
 #include "game/core/binary_stream.h"
-#include "tests/game/app/players/players_fixture.h"
+#include "tests/game/players/players_fixture.h"
 
 #include <filesystem>
 #include <string>

@@ -4,9 +4,9 @@
 
 #include "engine/util/math.h"
 #include "engine/util/strings.h"
-#include "game/app/players/player_profile.h"
 #include "game/core/animation_instance.h"
 #include "game/core/widgets/core_decor.h"
+#include "game/players/player_profile.h"
 
 // The medals: 29 achievement counters per player and mode, each earning
 // bronze, silver and gold at three thresholds; the medal popups of a level and

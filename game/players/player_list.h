@@ -2,7 +2,7 @@
 
 #include "engine/util/containers.h"
 #include "engine/util/strings.h"
-#include "game/app/players/player_profile.h"
+#include "game/players/player_profile.h"
 
 // The players: at most 8 names, one of them current, kept in section
 // "Players" of the user's game settings ("amount", "player1" .. "playerN",

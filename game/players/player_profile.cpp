@@ -1,14 +1,14 @@
-#include "game/app/players/player_profile.h"
+#include "game/players/player_profile.h"
 
 #include "engine/data/error_log.h"
 #include "engine/data/files.h"
 #include "engine/data/ini_file.h"
 #include "engine/data/settings.h"
 #include "engine/sound/sound.h"
-#include "game/app/players/player_list.h"
 #include "game/core/name_hash.h"
 #include "game/core/profiler.h"
 #include "game/core/test_switches.h"
+#include "game/players/player_list.h"
 
 #include <cstdio>
 #include <cstring>

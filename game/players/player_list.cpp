@@ -1,4 +1,4 @@
-#include "game/app/players/player_list.h"
+#include "game/players/player_list.h"
 
 #include "engine/data/error_log.h"
 #include "engine/data/ini_file.h"

@@ -4,8 +4,8 @@
 #include "engine/data/ini_file.h"
 #include "engine/data/settings.h"
 #include "engine/platform/fs/atomic_file.h"
-#include "game/app/players/player_profile.h"
 #include "game/core/test_switches.h"
+#include "game/players/player_profile.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

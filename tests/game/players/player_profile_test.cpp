@@ -1,8 +1,8 @@
-#include "game/app/players/player_profile.h"
+#include "game/players/player_profile.h"
 
 #include "engine/sound/sound.h"
 #include "game/core/name_hash.h"
-#include "tests/game/app/players/players_fixture.h"
+#include "tests/game/players/players_fixture.h"
 
 #include <filesystem>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "engine/data/ini_file.h"
 #include "engine/data/settings.h"
-#include "game/app/players/player_profile.h"
+#include "game/players/player_profile.h"
 
 namespace {
 
