@@ -10,8 +10,10 @@
 #include "engine/platform/fs/file_system.h"
 #include "engine/util/memory.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -22,6 +24,7 @@ struct gFile {
     FILE *stream = nullptr; // an ordinary open file
     bool replacing = false; // a replacement from fileOpenReplace
     sFsReplace replace;
+    int error = 0; // errno of the first failed write into a replacement
 };
 
 namespace {
@@ -200,13 +203,14 @@ int fileClose(gFile *file) {
     if (file == nullptr) {
         return 0;
     }
+    int ok = 1;
     if (file->replacing) {
         fsReplaceAbort(&file->replace);
-    } else if (file->stream != nullptr) {
-        std::fclose(file->stream);
+    } else if (file->stream != nullptr && std::fclose(file->stream) != 0) {
+        ok = 0; // what was written may not all have reached the file
     }
     delete file;
-    return 1;
+    return ok;
 }
 
 int fileSeek(gFile *file, int offset) {
@@ -240,7 +244,14 @@ int fileWrite(gFile *file, const void *buffer, int n) {
         return 0;
     }
     if (file->replacing) {
-        return fsReplaceWrite(&file->replace, buffer, static_cast<size_t>(n)) ? n : 0;
+        errno = 0;
+        if (!fsReplaceWrite(&file->replace, buffer, static_cast<size_t>(n))) {
+            if (file->error == 0) {
+                file->error = errno;
+            }
+            return 0;
+        }
+        return n;
     }
     if (file->stream == nullptr) {
         return 0;
@@ -308,14 +319,65 @@ void fileChangeExtension(const char *source, const char *extension, char *destin
 // Atomic replacement
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The file a replacement writes: the disk file of that name, or, when that is
+// a symbolic link, the plain file it names (renaming over the link itself
+// would turn it into a plain file and cut it from what it named). Empty, and
+// logged, for a link that names nothing or no plain file.
+std::string ReplaceTarget(const std::string &name) {
+    const std::string path = fsResolvePath(name.c_str());
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return path;
+    }
+    char *real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        errLog("Cannot save file (%s): it is a link that names no file (%s)\n", name.c_str(),
+               std::strerror(errno));
+        return std::string();
+    }
+    const std::string resolved = real;
+    std::free(real);
+    if (stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        errLog("Cannot save file (%s): it is a link to %s, which is no plain file\n", name.c_str(),
+               resolved.c_str());
+        return std::string();
+    }
+    return resolved;
+}
+
+// A name no file or link has yet, for the first name of target + suffix,
+// then target + suffix + ".1", ".2", ...; empty when every one is taken.
+std::string FreeBesideName(const std::string &target, const char *suffix) {
+    constexpr int kMaxCopies = 10000;
+    const std::string base = target + (suffix != nullptr ? suffix : "");
+    for (int n = 0; n < kMaxCopies; ++n) {
+        const std::string candidate = n == 0 ? base : base + "." + std::to_string(n);
+        struct stat st;
+        // Also taken when a file answers to the name in another letter case.
+        if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT &&
+            lstat(fsResolvePath(candidate.c_str()).c_str(), &st) != 0 && errno == ENOENT) {
+            return candidate;
+        }
+    }
+    return std::string();
+}
+
+} // namespace
+
 gFile *fileOpenReplace(const sFilePath &target) {
     const std::string name = qvfiles::NarrowName(target);
     if (name.empty()) {
         return nullptr;
     }
+    const std::string path = ReplaceTarget(name);
+    if (path.empty()) {
+        return nullptr;
+    }
     gFile *file = new gFile;
     file->replacing = true;
-    if (!fsReplaceBegin(&file->replace, fsResolvePath(name.c_str()))) {
+    if (!fsReplaceBegin(&file->replace, path)) {
         errLog("Cannot create a file to replace (%s)\n", name.c_str());
         delete file;
         return nullptr;
@@ -333,11 +395,18 @@ int fileCommitReplace(gFile *file) {
     }
     const std::string target = file->replace.target;
     const bool wroteAll = !file->replace.failed;
+    int error = file->error;
+    errno = 0;
     const int ok = fsReplaceCommit(&file->replace);
+    if (wroteAll) {
+        error = errno;
+    }
     delete file;
     if (!ok) {
-        errLog("Cannot save file (%s): %s; the old file is kept\n", target.c_str(),
-               wroteAll ? "it could not be flushed or renamed" : "a write failed");
+        errLog("Cannot save file (%s): %s%s%s%s; the old file is kept\n", target.c_str(),
+               wroteAll ? "it could not be flushed or renamed" : "a write failed",
+               error != 0 ? " (" : "", error != 0 ? std::strerror(error) : "",
+               error != 0 ? ")" : "");
     }
     return ok;
 }
@@ -363,6 +432,51 @@ int fileRename(const sFilePath &from, const sFilePath &to) {
         return 0;
     }
     return fsRenameOver(fsResolvePath(a.c_str()), fsResolvePath(b.c_str()));
+}
+
+int fileKeepBeside(const sFilePath &target, const char *suffix, const void *data, int size,
+                   char *chosen, int chosenSize) {
+    CopyOut(chosen, chosenSize, "");
+    const std::string name = qvfiles::NarrowName(target);
+    if (name.empty()) {
+        return 0;
+    }
+    const std::string copy = FreeBesideName(fsResolvePath(name.c_str()), suffix);
+    if (copy.empty()) {
+        errLog("Cannot keep a copy of %s: every copy name is taken\n", name.c_str());
+        return 0;
+    }
+    if (fileSaveWhole(sFilePath(copy.c_str()), data, size) != 1) {
+        errLog("Cannot keep a copy of %s as %s\n", name.c_str(), copy.c_str());
+        return 0;
+    }
+    CopyOut(chosen, chosenSize, copy);
+    return 1;
+}
+
+int fileMoveBeside(const sFilePath &target, const char *suffix, char *chosen, int chosenSize) {
+    CopyOut(chosen, chosenSize, "");
+    const std::string name = qvfiles::NarrowName(target);
+    if (name.empty()) {
+        return 0;
+    }
+    const std::string path = fsResolvePath(name.c_str());
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        return 1;
+    }
+    const std::string copy = FreeBesideName(path, suffix);
+    if (copy.empty()) {
+        errLog("Cannot move %s aside: every copy name is taken\n", name.c_str());
+        return 0;
+    }
+    if (fsRenameOver(path, copy) != 1) {
+        errLog("Cannot move %s aside as %s (%s)\n", name.c_str(), copy.c_str(),
+               std::strerror(errno));
+        return 0;
+    }
+    CopyOut(chosen, chosenSize, copy);
+    return 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -27,7 +27,8 @@ enum eFileMode {
 // cannot be opened.
 gFile *fileOpen(const sFilePath &path, int mode);
 
-// Closes the file: 1, or 0 for null. A handle of fileOpenReplace closed this
+// Closes the file: 1, or 0 for null and when the close failed (bytes written
+// may not all have reached the file). A handle of fileOpenReplace closed this
 // way is abandoned: its temporary file is removed and the target is left as
 // it was.
 int fileClose(gFile *file);
@@ -80,8 +81,11 @@ void fileChangeExtension(const char *source, const char *extension, char *destin
 // ---------------------------------------------------------------------------
 
 // Opens a new temporary file beside the target for writing. fileWrite
-// writes into it; the target is untouched until fileCommitReplace. Returns
-// null when the temporary file cannot be created.
+// writes into it; the target is untouched until fileCommitReplace. A target
+// that is a symbolic link is replaced through it: the temporary file goes
+// beside the plain file the link names, so the link stays a link. A link that
+// names nothing or no plain file is refused (logged). Returns null when the
+// temporary file cannot be created or the target is refused.
 gFile *fileOpenReplace(const sFilePath &target);
 
 // Flushes the temporary file to the disk, closes it and renames it over the
@@ -97,6 +101,23 @@ int fileSaveWhole(const sFilePath &target, const void *data, int size);
 
 // Renames a file over another one (replacing it atomically): 1 on success.
 int fileRename(const sFilePath &from, const sFilePath &to);
+
+// ---------------------------------------------------------------------------
+// Copies kept beside a file
+// ---------------------------------------------------------------------------
+// A copy is named target + suffix, or, when that name is taken, target +
+// suffix + ".1", ".2", ... : the first name that no file or link has. An
+// earlier copy is never replaced. The name chosen is copied into chosen (when
+// given, truncated to chosenSize - 1 bytes).
+
+// Writes size bytes as a new copy beside target (atomically). 1 on success;
+// 0 when no name is free or the write failed (logged).
+int fileKeepBeside(const sFilePath &target, const char *suffix, const void *data, int size,
+                   char *chosen, int chosenSize);
+
+// Moves the disk file target to a new copy name. 1 when it was moved or there
+// is no such file; 0 when it is there and could not be moved (logged).
+int fileMoveBeside(const sFilePath &target, const char *suffix, char *chosen, int chosenSize);
 
 // ---------------------------------------------------------------------------
 // Pack archive

@@ -2,7 +2,6 @@
 
 #include "engine/data/error_log.h"
 #include "engine/data/ini_io.h"
-#include "engine/util/memory.h"
 
 #include <charconv>
 #include <cstring>
@@ -180,18 +179,21 @@ struct gIniFile {
     EntryList::iterator remembered;
     bool hasRemembered = false;
     bool changed = false;
-    // The file could not be parsed at all; its bytes are kept so that the
-    // first save can set them aside instead of losing them.
-    bool broken = false;
-    bool brokenKept = false;
-    std::string original;
     // The file exists but could not be read (a damaged compressed file, no
     // permission): the first save moves it aside.
     bool unreadable = false;
-    // The file held sequences that are not valid text in its encoding; they
-    // were read as U+FFFD.
+    // The file held bytes that are no text (sequences not valid in its
+    // encoding, zero bytes, control characters); every key around them was
+    // read, and its bytes are kept so that the first save keeps them beside
+    // the file before replacing it.
     bool badText = false;
+    bool originalKept = false;
+    std::string original;
 };
+
+// The copies of files that did not read cleanly: "name.broken", then
+// "name.broken.1", ...
+const char kBrokenSuffix[] = ".broken";
 
 std::vector<std::unique_ptr<gIniFile>> gCache;
 gIniFile *gLastFile = nullptr;
@@ -278,46 +280,73 @@ template <typename C> void ParseLine(gIniFile &file, const C *p, size_t begin, s
     file.entries.push_back(std::move(key));
 }
 
-// Parses up to the first zero unit.
+// Parses the text line by line. A zero unit ends its line as CR and LF do, so
+// that the keys after it are read.
 template <typename C> void ParseText(gIniFile &file, const C *p, size_t n) {
+    auto isEnd = [](C c) { return c == '\r' || c == '\n' || c == 0; };
     size_t i = 0;
     while (i < n) {
         const size_t start = i;
-        while (i < n && p[i] != '\r' && p[i] != '\n' && p[i] != 0) {
+        while (i < n && !isEnd(p[i])) {
             ++i;
         }
-        const bool stop = i < n && p[i] == 0;
         const size_t end = i;
-        while (i < n && (p[i] == '\r' || p[i] == '\n')) {
+        while (i < n && isEnd(p[i])) {
             ++i;
         }
         ParseLine(file, p, start, end);
-        if (stop) {
-            break;
-        }
     }
 }
 
-void MarkBroken(gIniFile &file, const std::string &bytes, const char *what) {
-    errLog("Ini file rejected, %s (%s)\n", what, file.name.c_str());
-    file.entries.clear();
-    file.broken = true;
-    file.original = bytes;
-}
-
-// One error-log line per file that held invalid text; every key is kept.
-void MarkBadText(gIniFile &file, const char *what) {
+// One error-log line per file that held bytes that are no text; every key
+// around them is read, and the file's bytes are kept for its first save.
+void MarkBadText(gIniFile &file, const std::string &bytes, const char *what) {
     if (!file.badText) {
-        errLog("Ini file (%s) holds %s: read with U+FFFD in its place\n", file.name.c_str(), what);
+        errLog("Ini file (%s) holds %s: the keys around them are kept, and its old contents "
+               "are kept beside it when it is saved\n",
+               file.name.c_str(), what);
+        file.original = bytes;
     }
     file.badText = true;
 }
 
+// A control character that is no white space: no ini text holds one.
+template <typename C> bool IsControl(C c) {
+    return c != 0 && c < 0x20 && !IsIniSpace(c);
+}
+
+// Zero units stay (they end their line); every other control character that is
+// no white space becomes U+FFFD. True when the text held either.
+bool CleanControls(std::u16string &text) {
+    bool found = false;
+    for (char16_t &c : text) {
+        if (c == 0) {
+            found = true;
+        } else if (IsControl(c)) {
+            c = 0xFFFD;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool HasControls(const char *p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c == 0 || IsControl(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // UTF-16LE after the signature: length / 2 units (an odd last byte is
 // dropped), an unpaired surrogate becomes U+FFFD.
-void ParseUtf16(gIniFile &file, const unsigned char *b, size_t n) {
+void ParseUtf16(gIniFile &file, const std::string &bytes, size_t offset) {
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(bytes.data()) + offset;
+    const size_t n = bytes.size() - offset;
     if (n % 2 != 0) {
-        MarkBadText(file, "UTF-16 text with an odd byte count");
+        MarkBadText(file, bytes, "UTF-16 text with an odd byte count");
     }
     std::u16string text(n / 2, u'\0');
     for (size_t i = 0; i < text.size(); ++i) {
@@ -330,23 +359,43 @@ void ParseUtf16(gIniFile &file, const unsigned char *b, size_t n) {
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             text[i] = 0xFFFD;
-            MarkBadText(file, "an unpaired UTF-16 surrogate");
+            MarkBadText(file, bytes, "an unpaired UTF-16 surrogate");
         }
+    }
+    if (CleanControls(text)) {
+        MarkBadText(file, bytes, "zero units or control characters");
     }
     ParseText(file, text.data(), text.size());
 }
 
-// UTF-8 after the signature: every ill-formed sequence becomes U+FFFD.
-void ParseUtf8(gIniFile &file, const char *p, size_t n) {
-    if (strIsUtf8(p, static_cast<int>(n))) {
+// UTF-8 text, parsed where it lies when it is clean; otherwise every
+// ill-formed sequence and every control character becomes U+FFFD and a zero
+// byte ends its line.
+void ParseUtf8(gIniFile &file, const std::string &bytes, size_t offset) {
+    const char *p = bytes.data() + offset;
+    const size_t n = bytes.size() - offset;
+    const bool valid = strIsUtf8(p, static_cast<int>(n)) != 0;
+    const bool controls = HasControls(p, n);
+    if (valid && !controls) {
         ParseText(file, p, n);
         return;
     }
-    MarkBadText(file, "bytes that are not UTF-8");
+    MarkBadText(file, bytes,
+                valid ? "zero bytes or control characters" : "bytes that are not UTF-8");
     std::string text;
     text.reserve(n + n / 2);
     size_t i = 0;
     while (i < n) {
+        const unsigned char b = static_cast<unsigned char>(p[i]);
+        if (b < 0x80) {
+            if (IsControl(b)) {
+                text += "\xEF\xBF\xBD";
+            } else {
+                text += static_cast<char>(b);
+            }
+            ++i;
+            continue;
+        }
         char32_t cp = 0;
         const int used = strDecodeUtf8(p + i, static_cast<int>(n - i < 8 ? n - i : size_t(8)), &cp);
         if (cp == 0xFFFD) {
@@ -359,30 +408,50 @@ void ParseUtf8(gIniFile &file, const char *p, size_t n) {
     ParseText(file, text.data(), text.size());
 }
 
+// Windows-1251 bytes as UTF-8; control characters are cleaned as for UTF-8.
+void ParseCp1251(gIniFile &file, const std::string &bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    bool controls = false;
+    for (const char byte : bytes) {
+        const unsigned char b = static_cast<unsigned char>(byte);
+        char16_t c = strCp1251ToWideChar(b);
+        if (b == 0 || IsControl(b)) {
+            controls = true;
+            c = b == 0 ? u'\0' : char16_t(0xFFFD);
+        }
+        if (c == 0) {
+            text += '\0';
+            continue;
+        }
+        const char16_t unit[2] = {c, 0};
+        char utf8[4];
+        text.append(utf8, static_cast<size_t>(strWideToUtf8(unit, utf8, sizeof(utf8))));
+    }
+    if (controls) {
+        MarkBadText(file, bytes, "zero bytes or control characters");
+    }
+    ParseText(file, text.data(), text.size());
+}
+
 void ParseBytes(gIniFile &file, const std::string &bytes) {
     const size_t n = bytes.size();
     const unsigned char *b = reinterpret_cast<const unsigned char *>(bytes.data());
     if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-        ParseUtf16(file, b + 2, n - 2);
+        ParseUtf16(file, bytes, 2);
         return;
     }
     if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-        ParseUtf8(file, bytes.data() + 3, n - 3);
+        ParseUtf8(file, bytes, 3);
         return;
     }
     logPrint(1, "Performance warning: please use utf-8 or utf-16 files with signatures (%s)\n",
              file.name.c_str());
     if (strIsUtf8(bytes.data(), static_cast<int>(n))) {
-        ParseText(file, bytes.data(), n);
+        ParseUtf8(file, bytes, 0);
         return;
     }
-    char *converted = strCp1251ToUtf8Alloc(bytes.data(), static_cast<int>(n));
-    if (!converted) {
-        MarkBroken(file, bytes, "no memory for its conversion");
-        return;
-    }
-    ParseText(file, converted, strlen(converted));
-    memFree(converted);
+    ParseCp1251(file, bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -542,26 +611,31 @@ int SaveFile(gIniFile &file) {
     for (auto &e : file.entries) {
         e->Write(out);
     }
-    if (file.broken && !file.brokenKept) {
-        const std::string aside = file.name + ".broken";
-        if (!iniIoReplace(aside.c_str(), file.original.data(), file.original.size())) {
-            errLog("Cannot save ini file (%s): its unreadable old contents could not be kept\n",
+    // What did not read cleanly is kept beside the file, under a name of its
+    // own, before the file is replaced: an earlier copy is never replaced.
+    std::string kept;
+    if (file.badText && !file.originalKept) {
+        if (!iniIoKeepBeside(file.name.c_str(), kBrokenSuffix, file.original.data(),
+                             file.original.size(), &kept)) {
+            errLog("Cannot save ini file (%s): its old contents, which did not read cleanly, "
+                   "could not be kept\n",
                    file.name.c_str());
             return 0;
         }
-        errLog("Unreadable old contents of ini file (%s) kept as (%s)\n", file.name.c_str(),
-               aside.c_str());
-        file.brokenKept = true;
+        errLog("Old contents of ini file (%s), which did not read cleanly, kept as (%s)\n",
+               file.name.c_str(), kept.c_str());
+        file.originalKept = true;
+        std::string().swap(file.original);
     }
     if (file.unreadable) {
-        // Its old contents may still be wanted: moved aside, never replaced.
-        const std::string aside = file.name + ".broken";
-        if (!iniIoMoveAside(file.name.c_str(), aside.c_str())) {
+        if (!iniIoMoveBeside(file.name.c_str(), kBrokenSuffix, &kept)) {
             errLog("Cannot save ini file (%s): its unreadable old file could not be moved aside\n",
                    file.name.c_str());
             return 0;
         }
-        errLog("Unreadable old ini file (%s) moved to (%s)\n", file.name.c_str(), aside.c_str());
+        if (!kept.empty()) {
+            errLog("Unreadable old ini file (%s) moved to (%s)\n", file.name.c_str(), kept.c_str());
+        }
         file.unreadable = false;
     }
     if (!iniIoReplace(file.name.c_str(), out.data(), out.size())) {
@@ -843,5 +917,5 @@ void iniLoadFromMemory(sFilePath file, const void *data, int size) {
 
 int iniIsBroken(sFilePath file) {
     gIniFile *f = FindCached(PathName(file));
-    return f && (f->broken || f->unreadable || f->badText) ? 1 : 0;
+    return f && (f->unreadable || f->badText) ? 1 : 0;
 }

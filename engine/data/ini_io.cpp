@@ -1,8 +1,10 @@
 #include "engine/data/ini_io.h"
 
 #include "engine/data/files.h"
+#include "engine/platform/fs/file_system.h"
 
 #include <climits>
+#include <sys/stat.h>
 
 bool iniIoLoad(const char *name, std::string *bytes) {
     bytes->clear();
@@ -27,14 +29,34 @@ bool iniIoReplace(const char *name, const void *data, size_t size) {
 }
 
 bool iniIoExists(const char *name) {
-    return name && *name && fileExists(sFilePath(name)) == 1;
-}
-
-bool iniIoMoveAside(const char *name, const char *aside) {
-    gFile *old = fileOpen(sFilePath(name), kFileRead);
-    if (!old) {
+    if (!name || !*name) {
+        return false;
+    }
+    if (fileExists(sFilePath(name)) == 1) {
         return true;
     }
-    fileClose(old);
-    return fileRename(sFilePath(name), sFilePath(aside)) == 1;
+    // A plain file that cannot be opened (no permission) is there all the same.
+    struct stat st;
+    return stat(fsResolvePath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool iniIoKeepBeside(const char *name, const char *suffix, const void *data, size_t size,
+                     std::string *chosen) {
+    char used[4096];
+    if (!name || !*name || size > static_cast<size_t>(INT_MAX) ||
+        fileKeepBeside(sFilePath(name), suffix, data, static_cast<int>(size), used, sizeof(used)) !=
+            1) {
+        return false;
+    }
+    *chosen = used;
+    return true;
+}
+
+bool iniIoMoveBeside(const char *name, const char *suffix, std::string *chosen) {
+    char used[4096];
+    if (!name || !*name || fileMoveBeside(sFilePath(name), suffix, used, sizeof(used)) != 1) {
+        return false;
+    }
+    *chosen = used;
+    return true;
 }

@@ -19,7 +19,10 @@ bool iniIoReplace(const char *name, const void *data, size_t size);
 // True when the file can be found (pack entry or disk), readable or not.
 bool iniIoExists(const char *name);
 
-// Renames the disk file to the other name, so that a file that could not be
-// read is kept instead of being replaced. True when it was moved or there is
-// no disk file of that name; false when it is there and could not be moved.
-bool iniIoMoveAside(const char *name, const char *aside);
+// Keeps what could not be read cleanly: a new copy beside the file (name +
+// suffix, then name + suffix + ".1", ".2", ...), never replacing an earlier
+// one. KeepBeside writes the given bytes there, MoveBeside moves the disk file
+// there (true also when there is no disk file). The name used goes to *chosen.
+bool iniIoKeepBeside(const char *name, const char *suffix, const void *data, size_t size,
+                     std::string *chosen);
+bool iniIoMoveBeside(const char *name, const char *suffix, std::string *chosen);

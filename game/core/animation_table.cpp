@@ -322,11 +322,11 @@ int CompileAnimationTable(sFilePath source, sFilePath table) {
     }
     sVisitState state;
     iniVisit(source, VisitEntry, &state);
+    bool ok = CheckSource(source); // names the line of a zero byte
     if (iniIsBroken(source)) {
         Fault("animations: the source is not readable text");
         return -1;
     }
-    bool ok = CheckSource(source);
     if (state.keysBeforeSections != 0) {
         Fault("animations: %d keys stand before the first section", state.keysBeforeSections);
         ok = false;

@@ -136,9 +136,9 @@ struct sProfileWriter {
     }
 };
 
-// Copies the profile file on disk beside it under a name not yet taken, so
-// that a section about to be emptied is kept. True when the file is safe (also
-// when there is no file on disk yet).
+// Copies the profile file on disk beside it under a name not yet taken
+// (".old", then ".old.1", ...), so that a section about to be emptied is
+// kept. True when the file is safe (also when there is no file on disk yet).
 bool KeepCopyOfProfileFile() {
     const char *path = settingsGetProfileIniPath();
     gFile *file = fileOpen(path, kFileRead);
@@ -153,22 +153,12 @@ bool KeepCopyOfProfileFile() {
         errLog("Cannot read %s to keep a copy of it\n", path);
         return false;
     }
-    for (int n = 1; n <= 999; ++n) {
-        const std::string copy = std::string(path) + ".old" + std::to_string(n);
-        gFile *existing = fileOpen(copy.c_str(), kFileRead);
-        if (existing != nullptr) {
-            fileClose(existing);
-            continue;
-        }
-        if (fileSaveWhole(copy.c_str(), bytes.data(), size) == 0) {
-            errLog("Cannot keep a copy of %s as %s\n", path, copy.c_str());
-            return false;
-        }
-        errLog("Kept %s as %s before resetting a profile section\n", path, copy.c_str());
-        return true;
+    char copy[4096];
+    if (fileKeepBeside(path, ".old", bytes.data(), size, copy, sizeof(copy)) == 0) {
+        return false; // logged
     }
-    errLog("Cannot keep a copy of %s: every copy name is taken\n", path);
-    return false;
+    errLog("Kept %s as %s before resetting a profile section\n", path, copy);
+    return true;
 }
 
 void WritePlayerPart(const cPlayerProfile &p, sProfileWriter *w) {
@@ -252,21 +242,35 @@ void ReadModePart(cPlayerProfile *p, int m, const char *prefix) {
         p->achiv[m].values[i] = ReadInt(prefix, NumberedKey("achiv", i).c_str(), -kProfileValueMax,
                                         kProfileValueMax, 0);
     }
+    // The list holds the entries the file has: a count without its entries
+    // makes no empty artefacts (which the next save would store as found).
     gSmallArray<sArtefactRecord, 80> &list = p->artefacts[m];
     list.Clear();
     int amount = ReadInt(prefix, "artefactsAmount", -kProfileValueMax, kProfileValueMax, 0);
     if (amount > kMaxStoredArtefacts) {
-        errLog("Profile value refused: %s_artefactsAmount = %d, more than %d artefacts\n", prefix,
-               amount, kMaxStoredArtefacts);
-        amount = 0;
+        errLog("Profile value refused: %s_artefactsAmount = %d, more than %d artefacts; the "
+               "first %d entries are read\n",
+               prefix, amount, kMaxStoredArtefacts, kMaxStoredArtefacts);
+        amount = kMaxStoredArtefacts;
     }
+    int missing = 0;
     for (int i = 0; i < amount; ++i) {
+        const std::string id = ReadText(prefix, NumberedKey("a", i).c_str());
+        if (id.empty()) {
+            missing += 1;
+            continue;
+        }
         sArtefactRecord record;
         // Any 32-bit value: a name hash is stored as a signed decimal.
-        record.id = uint32_t(iniParseInt(ReadText(prefix, NumberedKey("a", i).c_str()).c_str()));
+        record.id = uint32_t(iniParseInt(id.c_str()));
         record.level =
             ReadInt(prefix, NumberedKey("al", i).c_str(), -kProfileValueMax, kProfileValueMax, 0);
         list.PushBack(record);
+    }
+    if (missing > 0) {
+        errLog("Profile value refused: %s_artefactsAmount = %d, but %d of its entries are "
+               "missing; %d artefacts read\n",
+               prefix, amount, missing, list.Count());
     }
 }
 

@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +24,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using qvtest::ReadFile;
 using qvtest::WriteFile;
 
@@ -136,7 +142,6 @@ TEST_F(IniFileTest, ParsesLinesAsTheEngineDoes) {
         {"unsigned cp1251", "[\xCF\xF0\xE8]\r\nk=\xC0\xB8\r\n",
          "[\xD0\x9F\xD1\x80\xD0\xB8]\nk=\xD0\x90\xD1\x91\n"},
         {"high bytes are no white space", kBom + "k\xC2\xA0v=1\n", "k\xC2\xA0v=1\n"},
-        {"a zero byte ends the text", kBom + std::string("a=1\nb=2\0c=3\n", 12), "a=1\nb=2\n"},
         {"signature only", kBom, ""},
         {"big-endian mark is no signature", "\xFE\xFF", "\xD1\x8E\xD1\x8F=\n"},
         // A section without its ']' loses its last whole character, never
@@ -170,6 +175,16 @@ TEST_F(IniFileTest, InvalidTextReadsAsReplacementAndKeepsEveryKey) {
          "[s]\na=1\nb=" + fffd + "x\n"},
         {"utf16 high surrogate at the end", Utf16File(u"[s]\na=1\nb=2\xD83D"),
          "[s]\na=1\nb=2" + fffd + "\n"},
+        // A zero byte ends its line, never the file; other control characters
+        // read as U+FFFD, in every encoding.
+        {"zero byte in a value", kBom + "[s]\na=1\nb=2\0c=3\nd=4\n"s, "[s]\na=1\nb=2\nc=3\nd=4\n"},
+        {"zero bytes in a key name", kBom + "[s]\na=1\nke\0\0y=5\nb=2\n"s,
+         "[s]\na=1\nke=\ny=5\nb=2\n"},
+        {"zero byte without a signature", "[s]\na=1\0b=2\n"s, "[s]\na=1\nb=2\n"},
+        {"zero byte in code-page text", "[s]\na=1\0b=\xC0\n"s, "[s]\na=1\nb=\xD0\x90\n"},
+        {"utf16 zero unit", Utf16File(u"[s]\na=1\0b=2\n"s), "[s]\na=1\nb=2\n"},
+        {"control characters", kBom + "[s]\na=1\x01\nb=\x1B" + "2\n",
+         "[s]\na=1" + fffd + "\nb=" + fffd + "2\n"},
     };
     int n = 0;
     for (const ParseCase &c : cases) {
@@ -185,15 +200,23 @@ TEST_F(IniFileTest, InvalidTextReadsAsReplacementAndKeepsEveryKey) {
         EXPECT_EQ(log.find("Ini file (" + name + ") holds", first + 1), std::string::npos)
             << c.what;
 
-        // The next save writes the new key and keeps every old one; nothing is
-        // set aside, since nothing was lost.
+        // The next save writes the new key and keeps every old one; the bytes
+        // that were not text are kept whole beside the file, once.
         EXPECT_EQ(iniSetInt(name.c_str(), "s", "k", 9, 1), 1) << c.what;
         std::string saved, kept;
         ASSERT_TRUE(ReadFile(name, &saved));
-        EXPECT_NE(saved.find("a=1\r\n"), std::string::npos) << c.what;
+        EXPECT_NE(saved.find("a=1"), std::string::npos) << c.what;
         EXPECT_NE(saved.find("b="), std::string::npos) << c.what;
         EXPECT_NE(saved.find("k=9\r\n"), std::string::npos) << c.what;
-        EXPECT_FALSE(ReadFile(name + ".broken", &kept)) << c.what;
+        ASSERT_TRUE(ReadFile(name + ".broken", &kept)) << c.what;
+        EXPECT_EQ(kept, c.bytes) << c.what;
+        EXPECT_NE(ErrLogText().find("kept as (" + name + ".broken)"), std::string::npos) << c.what;
+        EXPECT_EQ(iniSetInt(name.c_str(), "s", "k", 10, 1), 1) << c.what;
+        EXPECT_FALSE(ReadFile(name + ".broken.1", &kept)) << c.what;
+        // What the save wrote reads cleanly.
+        iniUnloadAll();
+        EXPECT_EQ(iniGetInt(name.c_str(), "s", "k", 0), 10) << c.what;
+        EXPECT_EQ(iniIsBroken(name.c_str()), 0) << c.what;
     }
     // Two bad sequences in one file: still one line.
     ASSERT_TRUE(WriteFile("twice.ini", kBom + "a=\xFF\nb=\xFE\n"));
@@ -216,6 +239,62 @@ TEST_F(IniFileTest, UnreadableFileIsMovedAsideOnSave) {
     // A missing file is no broken file.
     EXPECT_EQ(Dump("never.ini"), "");
     EXPECT_EQ(iniIsBroken("never.ini"), 0);
+    // Nor is a plain file that may not be read replaced as if it were missing
+    // (the superuser reads it all the same).
+    if (geteuid() != 0) {
+        ASSERT_TRUE(WriteFile("locked.ini", kBom + "[s]\nk=1\n"));
+        ASSERT_EQ(chmod("locked.ini", 0), 0);
+        EXPECT_EQ(Dump("locked.ini"), "");
+        EXPECT_EQ(iniIsBroken("locked.ini"), 1);
+        EXPECT_EQ(iniSetInt("locked.ini", "s", "k", 2, 1), 1);
+        struct stat st;
+        ASSERT_EQ(stat("locked.ini.broken", &st), 0);
+        EXPECT_EQ(st.st_size, 11); // the old bytes, moved whole
+    }
+}
+
+// Every file that did not read cleanly gets a copy of its own, whether it is
+// moved aside (unreadable) or copied (junk read as far as it goes): a later
+// copy never replaces an earlier one, nor a file that answers to the name in
+// another letter case.
+TEST_F(IniFileTest, EveryBrokenFileIsKeptUnderANewName) {
+    struct Case {
+        const char *file;
+        std::vector<std::string> olds;
+    };
+    const std::vector<Case> cases = {
+        {"keep.iniz",
+         {"0123456789abcdefNOT ZLIB", "0123456789abcdefSTILL NOT", "0123456789abcdef?"}},
+        {"keep.ini", {"\x01\x02junk\0\0\x7F\x80\x81\xFE"s, "\x03more junk\0"s, "[s]\na=\x04\n"}},
+    };
+    for (const Case &c : cases) {
+        const std::string taken = std::string(c.file) + ".BROKEN.2";
+        ASSERT_TRUE(WriteFile(taken, "someone else's"));
+        const std::vector<std::string> copies = {std::string(c.file) + ".broken",
+                                                 std::string(c.file) + ".broken.1",
+                                                 std::string(c.file) + ".broken.3"};
+        for (size_t i = 0; i < c.olds.size(); ++i) {
+            iniUnloadAll();
+            ASSERT_TRUE(WriteFile(c.file, c.olds[i]));
+            Dump(c.file);
+            EXPECT_EQ(iniIsBroken(c.file), 1) << c.file << " " << i;
+            EXPECT_EQ(iniSetInt(c.file, "s", "k", int(i), 1), 1) << c.file << " " << i;
+            EXPECT_NE(ErrLogText().find("(" + copies[i] + ")"), std::string::npos)
+                << c.file << " " << i;
+        }
+        for (size_t i = 0; i < c.olds.size(); ++i) {
+            std::string kept;
+            ASSERT_TRUE(ReadFile(copies[i], &kept)) << copies[i];
+            EXPECT_EQ(kept, c.olds[i]) << copies[i];
+        }
+        std::string other;
+        ASSERT_TRUE(ReadFile(taken, &other));
+        EXPECT_EQ(other, "someone else's");
+    }
+    // The junk file was replaced by a clean one holding the last save.
+    iniUnloadAll();
+    EXPECT_EQ(iniGetInt("keep.ini", "s", "k", -1), 2);
+    EXPECT_EQ(iniIsBroken("keep.ini"), 0);
 }
 
 TEST_F(IniFileTest, MissingFileCachesEmptyAndSaveCreatesIt) {
@@ -428,6 +507,100 @@ TEST_F(IniFileTest, DeleteSectionRemovesTheFirstAndSaves) {
     std::string disk;
     ASSERT_TRUE(ReadFile("del.ini", &disk));
     EXPECT_EQ(disk, kBom + "[B]\r\nb=1\r\n[A]\r\na=2\r\n");
+}
+
+// A saved file that is a symbolic link stays a link: the save goes to the
+// plain file it names, replaced beside it. A link that names nothing or no
+// plain file is refused and left as it is.
+TEST_F(IniFileTest, SavingThroughALinkReplacesWhatItNames) {
+    ASSERT_EQ(mkdir("links", 0755), 0);
+    ASSERT_EQ(mkdir("links/store", 0755), 0);
+    ASSERT_EQ(mkdir("links/store/folder", 0755), 0);
+    const std::string absolute = qvtest::WorkDir() + "/links/store/abs.ini";
+    struct Case {
+        const char *what;
+        const char *link;
+        std::string to;       // what the link holds
+        const char *real;     // the plain file it names, null: refused
+        const char *chainEnd; // a second link the first one names, or null
+    };
+    const Case cases[] = {
+        {"relative link into a folder", "links/rel.ini", "store/rel.ini", "links/store/rel.ini",
+         nullptr},
+        {"absolute link", "links/abs.ini", absolute, "links/store/abs.ini", nullptr},
+        {"chain of links", "links/chain.ini", "mid.ini", "links/store/chain.ini", "links/mid.ini"},
+        {"link that names nothing", "links/dangling.ini", "store/none.ini", nullptr, nullptr},
+        {"link to a folder", "links/folder.ini", "store/folder", nullptr, nullptr},
+    };
+    const std::string old = kBom + "[s]\r\nk=old\r\nkeep=1\r\n";
+    for (const Case &c : cases) {
+        iniUnloadAll();
+        if (c.real != nullptr) {
+            ASSERT_TRUE(WriteFile(c.real, old)) << c.what;
+        }
+        if (c.chainEnd != nullptr) {
+            ASSERT_EQ(symlink("store/chain.ini", c.chainEnd), 0) << c.what;
+        }
+        ASSERT_EQ(symlink(c.to.c_str(), c.link), 0) << c.what;
+        const int saved = iniSetString(c.link, "s", "k", "new", 1);
+        char target[4096] = {};
+        ASSERT_GT(readlink(c.link, target, sizeof(target) - 1), 0) << c.what << ": no link now";
+        EXPECT_EQ(std::string(target), c.to) << c.what;
+        if (c.real == nullptr) {
+            EXPECT_EQ(saved, 0) << c.what;
+            EXPECT_NE(ErrLogText().find("Cannot save file (" + std::string(c.link) + ")"),
+                      std::string::npos)
+                << c.what;
+            EXPECT_NE(access("links/store/none.ini", F_OK), 0) << c.what;
+        } else {
+            EXPECT_EQ(saved, 1) << c.what;
+            std::string disk;
+            ASSERT_TRUE(ReadFile(c.real, &disk)) << c.what;
+            EXPECT_EQ(disk, kBom + "[s]\r\nk=new\r\nkeep=1\r\n") << c.what;
+        }
+    }
+    for (const char *folder : {"links", "links/store"}) {
+        for (const std::string &f : FilesIn(folder)) {
+            EXPECT_EQ(f.find(".tmp"), std::string::npos) << "left over: " << folder << "/" << f;
+        }
+    }
+}
+
+// Under a file-size limit a save fails like any other write: the game was
+// started with SIGXFSZ ignored (as the engine's start-up does), so the write
+// reports the error instead of ending the process. The temporary file goes,
+// the old file stays, the error log says why, and later saves that fit work.
+TEST_F(IniFileTest, AFileSizeLimitFailsTheSaveAndNothingElse) {
+    const std::string old = kBom + "[s]\r\nk=old\r\n";
+    ASSERT_EQ(mkdir("limitdir", 0755), 0);
+    ASSERT_TRUE(WriteFile("limitdir/limit.ini", old));
+    errLogReset();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        iniUnloadAll();
+        const std::string big(8000, 'x');
+        const int failed = iniSetString("limitdir/limit.ini", "s", "k", big.c_str(), 1);
+        const int small = iniSetString("limitdir/limit.ini", "s", "k", "small", 1);
+        _exit(failed == 0 && small == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string disk;
+    ASSERT_TRUE(ReadFile("limitdir/limit.ini", &disk));
+    EXPECT_EQ(disk, kBom + "[s]\r\nk=small\r\n");
+    EXPECT_EQ(FilesIn("limitdir"), std::vector<std::string>{"limit.ini"});
+    const std::string log = ErrLogText();
+    EXPECT_NE(log.find("Cannot save file ("), std::string::npos) << log;
+    EXPECT_NE(log.find(std::strerror(EFBIG)), std::string::npos) << log;
+    EXPECT_NE(log.find("Cannot save ini file (limitdir/limit.ini)"), std::string::npos) << log;
 }
 
 TEST_F(IniFileTest, FailedSaveAtAnyStepKeepsTheOldFileWhole) {

@@ -207,6 +207,40 @@ TEST_F(SettingsTest, FailedProfileSaveIsReportedAndLosesNothing) {
     EXPECT_EQ(level, 2);
 }
 
+// A settings file of binary junk is no settings file: its defaults are read,
+// the error log names it, and every save that replaces it keeps the junk
+// beside it first, each under a name of its own.
+TEST_F(SettingsTest, JunkInASettingsFileIsKeptBesideItBeforeItIsReplaced) {
+    const std::string junk[] = {
+        std::string("\x7F\x45\x4C\x46\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\x00", 18),
+        std::string("\xFF\xFE\x01\x00\x00\x00\xD8\x00", 8),
+        std::string("\x1F\x8B\x08\x00\xC3\xA9\x99\x10\x00\x03", 10),
+    };
+    const char *profgame = settingsGetProfgameIniPath();
+    for (const char *suffix : {".broken", ".broken.1", ".broken.2"}) {
+        unlink((std::string(profgame) + suffix).c_str());
+    }
+    const std::string copies[] = {std::string(profgame) + ".broken",
+                                  std::string(profgame) + ".broken.1",
+                                  std::string(profgame) + ".broken.2"};
+    for (int i = 0; i < 3; ++i) {
+        iniUnloadAll();
+        ASSERT_TRUE(WriteFile(profgame, junk[i]));
+        int x = 0;
+        EXPECT_EQ(iniGetSettingInt("main", "x", &x, 40), 40) << i;
+        EXPECT_EQ(iniIsBroken(profgame), 1) << i;
+        EXPECT_EQ(iniSetGameInt("main", "x", 100 + i, 1), 1) << i;
+        EXPECT_EQ(Disk(copies[i].c_str()), junk[i]) << i;
+        EXPECT_NE(ErrLogText().find("kept as (" + copies[i] + ")"), std::string::npos) << i;
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Disk(copies[i].c_str()), junk[i]) << i;
+    }
+    iniUnloadAll();
+    int x = 0;
+    EXPECT_EQ(iniGetSettingInt("main", "x", &x, 40), 102);
+}
+
 TEST_F(SettingsTest, Scores) {
     EXPECT_EQ(iniSetScoreStringW("Easy", "name0", u"\u0410nna", 0), 1);
     EXPECT_EQ(iniSetScoreInt("Easy", "score0", 1500, 1), 1);

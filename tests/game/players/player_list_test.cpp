@@ -6,6 +6,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using playerstest::kBom;
 using playerstest::PlayersTest;
 
@@ -237,6 +238,29 @@ TEST_F(PlayersTest, AStoredCurrentPlayerThatIsNotThereSelectsNobody) {
         EXPECT_EQ(list.GetCurrent(), -1) << bytes;
         EXPECT_TRUE(list.GetCurrentProfile()->name.Empty()) << bytes;
     }
+}
+
+// A zero byte in "profgame.ini" drops no player: the names after it are
+// read, the current player is still found, and the next save of the list
+// keeps the damaged file beside the new one.
+TEST_F(PlayersTest, AZeroByteInTheSettingsFileDropsNoPlayer) {
+    const std::string damaged = kBom + "[Players]\r\namount=3\r\nplayer1=Anna\r\n\0\0"
+                                       "player2=Bob\r\nplayer3=Cleo\0\r\ncurrent=2\r\n"s;
+    PutProfgameFile(damaged);
+    cPlayerList list;
+    list.Load();
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(W(list.GetName(1)), W(u"Bob"));
+    EXPECT_EQ(W(list.GetName(2)), W(u"Cleo"));
+    EXPECT_EQ(list.GetCurrent(), 2);
+    EXPECT_NE(Log().find("Ini file (" + ProfgameFile() + ") holds zero bytes"), std::string::npos);
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ(Disk(ProfgameFile() + ".broken"), damaged);
+    iniUnloadAll();
+    cPlayerList back;
+    back.Load();
+    EXPECT_EQ(back.GetCount(), 3);
+    EXPECT_EQ(back.GetCurrent(), 2);
 }
 
 TEST_F(PlayersTest, AFailedListSaveIsReportedAndKeepsTheOldList) {

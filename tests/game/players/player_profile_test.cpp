@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST_F(PlayersTest, SavingWithoutAModeWritesOnlyThePlayerWideKeys) {
     EXPECT_TRUE(SaveProfile(&anonymous, kProfileAll));
     ProfileLoad(&anonymous, kProfileAll);
     EXPECT_EQ(anonymous.level[1], 9);
-    EXPECT_FALSE(std::filesystem::exists(ProfileFile() + ".old1"));
+    EXPECT_FALSE(std::filesystem::exists(ProfileFile() + ".old"));
 }
 
 TEST_F(PlayersTest, PerLevelValuesOutsideTheLevelsReadZeroAndLoseWrites) {
@@ -338,7 +339,7 @@ TEST_F(PlayersTest, AnOldVersionIsKeptBesideTheFileBeforeItIsReset) {
     PutProfileFile(old);
     cPlayerProfile p = Named("Anna");
     ProfileLoad(&p, kProfileAll);
-    EXPECT_EQ(Disk(ProfileFile() + ".old1"), old);
+    EXPECT_EQ(Disk(ProfileFile() + ".old"), old);
     EXPECT_FLOAT_EQ(p.musicVolume, 0.7f);
     EXPECT_EQ(p.mode, 1); // the reset section gives the default mode
     EXPECT_STREQ(Stored("Anna", "Anna_version"), "0");
@@ -347,11 +348,11 @@ TEST_F(PlayersTest, AnOldVersionIsKeptBesideTheFileBeforeItIsReset) {
     p.mode = 0;
     ProfileLoad(&p, kProfileMode);
     EXPECT_EQ(p.GetLevel(), 1);
-    EXPECT_TRUE(std::filesystem::exists(ProfileFile() + ".old2"));
+    EXPECT_TRUE(std::filesystem::exists(ProfileFile() + ".old.1"));
     EXPECT_NE(Log().find("version 3 emptied"), std::string::npos);
     EXPECT_TRUE(CheckProfileVersion("Anna"));
     EXPECT_FALSE(CheckProfileVersion(""));
-    EXPECT_FALSE(std::filesystem::exists(ProfileFile() + ".old3"));
+    EXPECT_FALSE(std::filesystem::exists(ProfileFile() + ".old.2"));
 }
 
 TEST_F(PlayersTest, AnOldVersionThatCannotBeKeptIsLeftAlone) {
@@ -439,6 +440,108 @@ TEST_F(PlayersTest, ACorruptProfileLoadsAsFarAsItCan) {
     EXPECT_TRUE(p.IsLevelWon(5));
     EXPECT_EQ(p.GetArtefact(0)->id, uint32_t(-12));
     EXPECT_EQ(p.GetArtefact(0)->level, 3);
+}
+
+// Zero bytes in "profile.ini" (a write cut by a crash leaves them) cost no
+// key after them: the profile loads whole, the error log names the file, and
+// the next save keeps the damaged file beside the new one.
+TEST_F(PlayersTest, ZeroBytesInTheProfileFileLoseNoLaterKey) {
+    cPlayerProfile saved = Named("Anna");
+    saved.musicVolume = 0.5f;
+    saved.SetLevel(2, true);
+    saved.SetLevelScore(1, 800);
+    saved.SetScoreTotal(1, 800);
+    saved.AddArtefact(77, 1);
+    ASSERT_TRUE(SaveProfile(&saved, kProfileAll));
+    const std::string good = Disk(ProfileFile());
+    struct Case {
+        const char *what;
+        const char *before; // the zero bytes go in front of this text
+        std::string zeros;
+        bool replaceLineEnd; // the zeros take the place of the line end before it
+    };
+    const Case cases[] = {
+        {"one zero byte in the player section", "Anna_sound=", std::string(1, '\0'), false},
+        {"a run of zero bytes before the mode section", "[Anna_Normal]", std::string(64, '\0'),
+         false},
+        {"a zero byte for a line end", "Anna_Normal_levelMax=", std::string(1, '\0'), true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string damaged = good;
+        size_t at = damaged.find(c.before);
+        ASSERT_NE(at, std::string::npos);
+        if (c.replaceLineEnd) {
+            at -= 2;
+            damaged.erase(at, 2);
+        }
+        damaged.insert(at, c.zeros);
+        PutProfileFile(damaged);
+        cPlayerProfile p = Named("Anna");
+        ProfileLoad(&p, kProfileAll);
+        EXPECT_TRUE(SamePlayerAndMode(p, saved));
+        EXPECT_EQ(p.GetLevelMax(), 2);
+        EXPECT_EQ(p.GetLevelScore(1), 800);
+        EXPECT_NE(Log().find("Ini file (" + ProfileFile() + ") holds zero bytes"),
+                  std::string::npos);
+        // The next save keeps the damaged file, whole, beside the new one.
+        ASSERT_TRUE(SaveProfile(&p, kProfileAll));
+        const std::string copy = ProfileFile() + ".broken" + (n > 0 ? "." + std::to_string(n) : "");
+        EXPECT_EQ(Disk(copy), damaged);
+        iniUnloadAll();
+        cPlayerProfile again = Named("Anna");
+        ProfileLoad(&again, kProfileAll);
+        EXPECT_TRUE(SamePlayerAndMode(again, saved));
+        EXPECT_EQ(iniIsBroken(ProfileFile().c_str()), 0);
+        n += 1;
+    }
+}
+
+// A count of artefacts is no artefact: only the entries the file holds are
+// read, the rest are refused and logged, and the next save stores what was
+// read.
+TEST_F(PlayersTest, AnArtefactCountWithoutItsEntriesMakesNoArtefacts) {
+    const std::string head = kBom + "[Anna]\r\nmain_name=Anna\r\nAnna_version=0\r\nAnna_mode=1\r\n"
+                                    "[Anna_Normal]\r\nmain_name=Anna_Normal\r\n"
+                                    "Anna_Normal_version=0\r\n";
+    struct Case {
+        const char *what;
+        std::string keys;
+        std::vector<sArtefactRecord> read;
+    };
+    const Case cases[] = {
+        {"a count and no entries", "Anna_Normal_artefactsAmount=5\r\n", {}},
+        {"a count with some entries",
+         "Anna_Normal_artefactsAmount=3\r\nAnna_Normal_a1=-12\r\nAnna_Normal_al1=4\r\n",
+         {{uint32_t(-12), 4}}},
+        {"a level without its id",
+         "Anna_Normal_artefactsAmount=2\r\nAnna_Normal_al0=4\r\n"
+         "Anna_Normal_a1=9\r\n",
+         {{9, 0}}},
+        {"a count beyond every game's",
+         "Anna_Normal_artefactsAmount=900000\r\nAnna_Normal_a0=5\r\n"
+         "Anna_Normal_al0=2\r\n",
+         {{5, 2}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PutProfileFile(head + c.keys);
+        cPlayerProfile p = Named("Anna");
+        ProfileLoad(&p, kProfileAll);
+        ASSERT_EQ(p.GetArtefactCount(), int(c.read.size()));
+        for (int i = 0; i < p.GetArtefactCount(); ++i) {
+            EXPECT_EQ(*p.GetArtefact(i), c.read[size_t(i)]) << i;
+        }
+        EXPECT_NE(Log().find("artefactsAmount"), std::string::npos);
+        ASSERT_TRUE(SaveProfile(&p, kProfileAll));
+        const char *amount = Stored("Anna_Normal", "Anna_Normal_artefactsAmount");
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(std::string(amount), std::to_string(c.read.size()));
+        cPlayerProfile again = Named("Anna");
+        ProfileLoad(&again, kProfileAll);
+        EXPECT_TRUE(SamePlayerAndMode(again, p));
+    }
 }
 
 // The save is cut at every step of every file replacement it makes: the file
