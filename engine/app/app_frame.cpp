@@ -3,15 +3,19 @@
 
 #include "engine/app/app_frame.h"
 
+#include <csignal>
 #include <cstring>
 #include <string>
 
 #include "engine/app/joystick.h"
+#include "engine/data/bounded_ini.h"
+#include "engine/data/data_limits.h"
 #include "engine/data/error_log.h"
 #include "engine/data/files.h"
 #include "engine/data/ini_file.h"
 #include "engine/data/settings.h"
 #include "engine/util/math.h"
+#include "engine/util/registry.h"
 #include "engine/util/strings.h"
 
 int gb_bActive = 1;
@@ -108,10 +112,16 @@ void SetActive(int active) {
     }
 }
 
-int ReadSetting(const char *section, const char *key) {
-    int value = 0;
-    iniGetSettingInt(section, key, &value, 0);
-    return value;
+// A layered setting (default 0) within lo..hi; a value outside is logged
+// with the file that supplied it and clamped.
+int ReadSetting(const char *section, const char *key, int lo, int hi) {
+    char text[64];
+    iniGetSettingString(section, key, text, sizeof(text), "0");
+    const char *profgame = settingsGetProfgameIniPath();
+    const char *file = iniGetString(profgame, section, key, nullptr) != nullptr
+                           ? profgame
+                           : settingsGetGameIniPath();
+    return dataClampInt(iniParseLongInt(text), lo, hi, file, section, key);
 }
 
 } // namespace
@@ -141,7 +151,12 @@ int sysInit(AppInputHook inputHook) {
     gb_bActive = 1;
     touchReset();
     platSetLogHook(&LogLine);
+    // What the registries still hold at the end goes to the error log too.
+    registrySetReport(&LogLine);
 
+    // A file-size limit makes a write fail (and the save report it) instead of
+    // ending the process.
+    signal(SIGXFSZ, SIG_IGN);
     // 1. the input hook
     g_frame.inputHook = inputHook;
     // 2. an empty private temporary folder
@@ -182,11 +197,11 @@ int sysInit(AppInputHook inputHook) {
     }
     if (!g_frame.windowName.empty()) {
         // 9. size, position and mode through the layers; AlwaysActive plain
-        g_frame.xs = ReadSetting("main", "xs");
-        g_frame.ys = ReadSetting("main", "ys");
-        g_frame.x = ReadSetting("main", "x");
-        g_frame.y = ReadSetting("main", "y");
-        g_frame.fullScreen = ReadSetting("main", "FullScreen");
+        g_frame.xs = ReadSetting("main", "xs", 0, kWindowSizeMax);
+        g_frame.ys = ReadSetting("main", "ys", 0, kWindowSizeMax);
+        g_frame.x = ReadSetting("main", "x", -kWindowPositionMax, kWindowPositionMax);
+        g_frame.y = ReadSetting("main", "y", -kWindowPositionMax, kWindowPositionMax);
+        iniGetSettingInt("main", "FullScreen", &g_frame.fullScreen, 0); // bit 0 only
         g_frame.alwaysActive = iniGetInt(fileGetGameIniPath(), "main", "AlwaysActive", 0);
         // 10. centre a position outside the screen
         int screenW = 0;

@@ -28,6 +28,7 @@ int sysRunProgram(int argc, const char *const *argv) {
         return 2;
     }
     const int result = sysWinMain(nullptr, nullptr, "", 0);
-    platShutdown();
-    return result;
+    // An output of the run that failed (a screenshot) fails the run.
+    const int finished = platShutdown();
+    return result != 0 ? result : finished;
 }

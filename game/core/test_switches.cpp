@@ -1,7 +1,11 @@
 #include "game/core/test_switches.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "engine/data/bounded_ini.h"
+#include "engine/data/data_limits.h"
+#include "engine/data/error_log.h"
 #include "engine/data/ini_file.h"
 
 namespace {
@@ -155,13 +159,34 @@ int CopyWide(char16_t *dst, int room, int at, const char16_t *src) {
     return at;
 }
 
+// The level to open: a whole decimal number that names a campaign or a test
+// level, or 0 for none. Anything else opens no level and is logged.
+int ReadTestLevel(const char *file) {
+    const char *key = kSwitchKeys[Game_Test_Level];
+    const char *text = iniGetString(file, "main", key, nullptr);
+    if (text == nullptr || text[std::strspn(text, " \t")] == 0) {
+        return 0; // missing or empty: no level, as an empty value reads 0
+    }
+    long long n = 0;
+    const bool number = iniParseIntStrict(text, &n);
+    if (number && (n == 0 || IsPlayableLevelNumber(n))) {
+        return int(n);
+    }
+    errLog("Data: \"%s\" [main] \"%s\" = \"%s\" %s (levels %d..%d and test levels %d..%d); "
+           "no level is opened\n",
+           file, key, text, number ? "names no level" : "is not a whole number",
+           kCampaignLevelFirst, kCampaignLevelLast, kTestLevelFirst, kTestLevelLast);
+    return 0;
+}
+
 } // namespace
 
 int LoadTestSwitches(const char *iniFile) {
     const char *file = (iniFile != nullptr && iniFile[0] != '\0') ? iniFile : "data/test.ini";
     int last = 0;
     for (int i = 0; i < kTestSwitchCount; i++) {
-        last = iniGetInt(file, "main", kSwitchKeys[i], 0);
+        last =
+            i == Game_Test_Level ? ReadTestLevel(file) : iniGetInt(file, "main", kSwitchKeys[i], 0);
         SetTestSwitch(i, last);
     }
     return last;

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/data/bounded_ini.h"
+#include "engine/data/data_limits.h"
 #include "engine/data/error_log.h"
 #include "engine/data/files.h"
 #include "engine/data/ini_file.h"
@@ -179,44 +181,53 @@ void LoadBalance(sLevelBalance &b, const char *path) {
     } else if (iniGetSectionNames(file, nullptr, 0) <= 1) {
         errLog("Content: the level balance \"%s\" is empty; every balance value is 0\n", path);
     }
-    auto main = [&](const char *key) { return iniGetInt(file, "Main", key, 0); };
-    b.breaksWeight4 = main("iBuildingBrokenOnThunder4");
-    b.breaksWeight5 = main("iBuildingBrokenOnThunder5");
-    b.breaksWeight2 = main("iBuildingBrokenOnThunder2");
-    b.breaksWeight3 = main("iBuildingBrokenOnThunder3");
-    b.artefactPeriod = main("tArtefactPeriod");
-    b.breaksWeight1 = main("iBuildingBrokenOnThunder1");
-    b.bonusTime1 = main("tBonusTime1");
-    b.bonusTime2 = main("tBonusTime2");
-    b.bonusTime3 = main("tBonusTime3");
-    b.episode = main("iEpisode");
-    b.scoreBonusPeriodMax = main("tScoreBonusPeriodMax");
-    b.isDark = uint8_t(main("bIsDark"));
+    // Every number is bounded by what the level can hold (data_limits.h); a
+    // value outside is logged with the file and key and clamped.
+    auto main = [&](const char *key, int hi) {
+        return iniGetIntInRange(file, "Main", key, 0, 0, hi);
+    };
+    auto time = [&](const char *key) { return main(key, kBalanceTimeMax); };
+    auto flag = [&](const char *key) { return uint8_t(iniGetInt(file, "Main", key, 0)); };
+    b.breaksWeight4 = main("iBuildingBrokenOnThunder4", kBalanceWeightMax);
+    b.breaksWeight5 = main("iBuildingBrokenOnThunder5", kBalanceWeightMax);
+    b.breaksWeight2 = main("iBuildingBrokenOnThunder2", kBalanceWeightMax);
+    b.breaksWeight3 = main("iBuildingBrokenOnThunder3", kBalanceWeightMax);
+    b.artefactPeriod = time("tArtefactPeriod");
+    b.breaksWeight1 = main("iBuildingBrokenOnThunder1", kBalanceWeightMax);
+    b.bonusTime1 = time("tBonusTime1");
+    b.bonusTime2 = time("tBonusTime2");
+    b.bonusTime3 = time("tBonusTime3");
+    b.episode = main("iEpisode", kBalanceEpisodeMax);
+    b.scoreBonusPeriodMax = time("tScoreBonusPeriodMax");
+    b.isDark = flag("bIsDark");
     b.artefact.Clear();
     b.artefact.FromText(iniGetString(file, "Main", "sArtefact", ""));
-    b.isFog = uint8_t(main("bIsFog"));
-    b.roguePeriodMin = main("tRoguePeriodMin");
-    b.darkTime = main("tDarkTime");
-    b.levelTime1 = main("tLevelTime1");
-    b.levelTime2 = main("tLevelTime2");
-    b.levelTime3 = main("tLevelTime3");
-    b.rogueCost = main("iRogueCost");
-    b.workersSkin = main("iWorkersSkin");
-    b.artefactAppearPeriodMax = main("tArtefactAppearPeriodMax");
-    b.scoreBonusPeriodMin = main("tScoreBonusPeriodMin");
-    b.roguePeriodMax = main("tRoguePeriodMax");
-    b.artefactAppearPeriodMin = main("tArtefactAppearPeriodMin");
-    b.breaksMax = main("iBuildingBrokenOnThunderMax");
-    b.snowDriftsMax = main("iSnowDriftsMax");
-    b.rogueNotAskMoney = uint8_t(main("bIsRogueNotAskMoney"));
+    b.isFog = flag("bIsFog");
+    b.roguePeriodMin = time("tRoguePeriodMin");
+    b.darkTime = time("tDarkTime");
+    b.levelTime1 = time("tLevelTime1");
+    b.levelTime2 = time("tLevelTime2");
+    b.levelTime3 = time("tLevelTime3");
+    b.rogueCost = main("iRogueCost", kBalanceAmountMax);
+    b.workersSkin = main("iWorkersSkin", kBalanceSkinMax);
+    b.artefactAppearPeriodMax = time("tArtefactAppearPeriodMax");
+    b.scoreBonusPeriodMin = time("tScoreBonusPeriodMin");
+    b.roguePeriodMax = time("tRoguePeriodMax");
+    b.artefactAppearPeriodMin = time("tArtefactAppearPeriodMin");
+    b.breaksMax = main("iBuildingBrokenOnThunderMax", kBalanceEventsMax);
+    b.snowDriftsMax = main("iSnowDriftsMax", kBalanceEventsMax);
+    b.rogueNotAskMoney = flag("bIsRogueNotAskMoney");
     const sResourceKinds &kinds = GetResourceKinds();
     for (int k = 0; k < kResourceKinds; ++k) {
         const char *name = GetResourceKindName(k, &kinds);
-        b.resources[k] = iniGetInt(file, "Resources", name, 0);
+        // Kind 0 is the number of workers made in the barn at the start.
+        const int most = k == 0 ? kBalanceWorkersMax : kBalanceAmountMax;
+        b.resources[k] = iniGetIntInRange(file, "Resources", name, 0, 0, most);
         b.harvest[k] = iniGetInt(file, "ResourceHarvest", name, 0);
     }
     for (const char *name : kBuildingNames) {
-        b.buildings.Insert(name, iniGetInt(file, "Buildings", name, 0));
+        b.buildings.Insert(name,
+                           iniGetIntInRange(file, "Buildings", name, 0, 0, kBalanceBuildingsMax));
     }
     sKindCheck check{path};
     iniVisit(file, CheckKindKey, &check);
@@ -230,6 +241,6 @@ void LoadBalance(sLevelBalance &b, const char *path) {
 void LoadScorePoints(sScorePoints &points, const char *path) {
     const sFilePath file(path != nullptr ? path : "data/scores.ini");
     for (int i = 0; i < kScorePointCount; ++i) {
-        points.points[i] = iniGetInt(file, "Main", kScoreKeys[i], 0);
+        points.points[i] = iniGetIntInRange(file, "Main", kScoreKeys[i], 0, 0, kScorePointMax);
     }
 }

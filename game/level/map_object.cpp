@@ -1,8 +1,10 @@
 #include "game/level/map_object.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 
+#include "engine/data/bounded_ini.h"
 #include "engine/data/ini_file.h"
 #include "engine/gfx/draw_batch.h"
 #include "engine/gfx/sprite_base.h"
@@ -155,7 +157,8 @@ bool cObject::ReadIni(sFilePath file, const char *section) {
     boundY = iniGetInt(file, section, "boundY", 0);
     boundXS = iniGetInt(file, section, "boundXS", 0);
     boundYS = iniGetInt(file, section, "boundYS", 0);
-    supportsAmount = iniGetInt(file, section, "supportsAmount", 0);
+    // Held to what the binary record's byte holds, so both forms agree.
+    supportsAmount = iniGetIntInRange(file, section, "supportsAmount", 0, INT8_MIN, INT8_MAX);
     if (supportsAmount == 0) {
         supportsAmount = 1;
     }
@@ -503,8 +506,9 @@ void cObject::DrawDebug(const sObjectDrawContext *ctx) {
     const float py = float(mathRoundToInt(y) + ctx->offsetY);
     if (debugFlags & kObjDebugBound) {
         const uint32_t colour = IsHovered() ? 0x64FFFFFFu : 0xFFFFFFFFu;
-        grDrawRect(px + float(boundX - boundXS), py + float(boundY - boundYS),
-                   px + float(boundX + boundXS), py + float(boundY + boundYS), colour);
+        grDrawRect(px + float(int64_t(boundX) - boundXS), py + float(int64_t(boundY) - boundYS),
+                   px + float(int64_t(boundX) + boundXS), py + float(int64_t(boundY) + boundYS),
+                   colour);
     }
     if ((debugFlags & kObjDebugSupport) || GetTestSwitch(Game_Map_Show_Object_Support_Point)) {
         for (int i = 0; i < supportsAmount && i < kObjectSupportPoints; ++i) {
@@ -649,7 +653,10 @@ bool cObject::IsPointInBound(sPoint p, bool skipHidden) const {
         return false;
     }
     const sPoint c = sPoint::FromFloats(x + float(boundX), y + float(boundY));
-    return c.x - boundXS < p.x && p.x < c.x + boundXS && c.y - boundYS < p.y && p.y < c.y + boundYS;
+    // The half sizes come from map records: the edges are formed in 64 bits.
+    const int64_t cx = c.x;
+    const int64_t cy = c.y;
+    return cx - boundXS < p.x && p.x < cx + boundXS && cy - boundYS < p.y && p.y < cy + boundYS;
 }
 
 void cObject::SetSupportPoint(int i, sPoint point) {

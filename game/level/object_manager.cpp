@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
+#include "engine/data/data_limits.h"
+#include "engine/data/error_log.h"
 #include "engine/data/ini_file.h"
 #include "engine/gfx/draw_batch.h"
 #include "game/core/event_hub.h"
@@ -313,10 +317,26 @@ void cObjectManager::SetObstacleOnGrid(int id, bool set) {
         return;
     }
     const sPoint at = o->GetPositionInt();
-    const sPoint topLeft{std::clamp(at.x + o->obstacleX - o->obstacleXS, 0, 1024),
-                         std::clamp(at.y + o->obstacleY - o->obstacleYS, 0, 768)};
-    const sPoint bottomRight{std::clamp(at.x + o->obstacleX + o->obstacleXS, 0, 1024),
-                             std::clamp(at.y + o->obstacleY + o->obstacleYS, 0, 768)};
+    // The box comes from map data: offsets and half sizes beyond the bounds
+    // are a content fault, logged once when the obstacle is set. The edges
+    // are formed in 64 bits, so no value overflows, and cut to the field.
+    const bool bounded = std::abs(int64_t(o->obstacleX)) <= kObstacleExtentMax &&
+                         std::abs(int64_t(o->obstacleY)) <= kObstacleExtentMax &&
+                         o->obstacleXS >= 0 && o->obstacleXS <= kObstacleExtentMax &&
+                         o->obstacleYS >= 0 && o->obstacleYS <= kObstacleExtentMax;
+    if (!bounded && set) {
+        errLog("Map: the obstacle box of \"%s\" (id %d) at (%d, %d) has offset (%d, %d) and half "
+               "sizes (%d, %d), beyond +-%d and 0..%d; it is cut to the field\n",
+               o->name.c_str(), id, at.x, at.y, o->obstacleX, o->obstacleY, o->obstacleXS,
+               o->obstacleYS, kObstacleExtentMax, kObstacleExtentMax);
+    }
+    auto edge = [](int64_t v, int most) { return int(std::clamp<int64_t>(v, 0, most)); };
+    const int64_t cx = int64_t(at.x) + o->obstacleX;
+    const int64_t cy = int64_t(at.y) + o->obstacleY;
+    const sPoint topLeft{edge(cx - o->obstacleXS, kFieldWidth),
+                         edge(cy - o->obstacleYS, kFieldHeight)};
+    const sPoint bottomRight{edge(cx + o->obstacleXS, kFieldWidth),
+                             edge(cy + o->obstacleYS, kFieldHeight)};
     m_pathFinder->SetRectObstacle(id, bottomRight, topLeft, set);
 }
 

@@ -89,7 +89,7 @@ void CopySupportPoints(cObject *destination, const cObject *source) {
         return;
     }
     destination->supportsAmount = source->supportsAmount;
-    for (int i = 0; i < source->supportsAmount; ++i) {
+    for (int i = 0; i < source->supportsAmount && i < kObjectSupportPoints; ++i) {
         destination->SetSupportPoint(i, source->GetSupportPoint(i));
     }
 }

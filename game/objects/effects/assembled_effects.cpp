@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/data/bounded_ini.h"
+#include "engine/data/data_limits.h"
 #include "engine/data/ini_file.h"
 #include "game/core/random_streams.h"
 #include "game/objects/effects/effect_links.h"
@@ -51,8 +53,8 @@ void cFireWorksBase::LoadBounds(const sFilePath &ini, const char *section) {
     Clear();
     boundX_ = iniGetFloat(ini, section, "boundX", 0.0f);
     boundY_ = iniGetFloat(ini, section, "boundY", 0.0f);
-    effectsCount_ = iniGetInt(ini, section, "effectsCount", 0);
-    rocketsCount_ = iniGetInt(ini, section, "rocketsCount", 0);
+    effectsCount_ = iniGetIntInRange(ini, section, "effectsCount", 0, 0, kEffectPartsMax);
+    rocketsCount_ = iniGetIntInRange(ini, section, "rocketsCount", 0, 0, kEffectPartsMax);
     running_ = false;
     burst_ = 0;
 }
@@ -73,7 +75,7 @@ void cFireWorksBase::LoadBursts(const sFilePath &ini, const char *section, const
         burst->Load(ini, name);
         bursts_.PushBack(burst);
     }
-    const int multiplier = iniGetInt(ini, section, "multiplier", 0);
+    const int multiplier = iniGetIntInRange(ini, section, "multiplier", 0, 0, kEffectMultiplierMax);
     const int loaded = bursts_.Count();
     for (int m = 1; m < multiplier; ++m) {
         for (int i = 0; i < loaded; ++i) {
@@ -138,7 +140,7 @@ void cFireWorksBase::Draw() {
 
 void cFireWorks::Load(const sFilePath &ini, const char *section) {
     LoadBounds(ini, section);
-    iterations_ = iniGetInt(ini, section, "iterationsCount", 0);
+    iterations_ = iniGetIntInRange(ini, section, "iterationsCount", 0, 0, kEffectIterationsMax);
     delay_ = iniGetFloat(ini, section, "delay", 0.0f);
     time_ = 0;
     passes_ = 0;
@@ -392,7 +394,7 @@ void cTaskEffect::StopAll() {
 
 void cTotemWalkingFire::Load(const sFilePath &ini, const char *section) {
     LoadBase(ini, section);
-    const int count = iniGetInt(ini, section, "pointsCount", 0);
+    const int count = iniGetIntInRange(ini, section, "pointsCount", 0, 0, kEffectPointsMax);
     if (count < 1) {
         state_ = 0;
         return;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/data/bounded_ini.h"
+#include "engine/data/data_limits.h"
 #include "engine/data/ini_file.h"
 #include "game/objects/effects/screen_effects.h"
 
@@ -77,7 +79,7 @@ void cCascadeEffect::Clear() {
 
 void cCascadeEffect::Load(const sFilePath &ini, const char *section) {
     Clear();
-    const int count = iniGetInt(ini, section, "fxCount", 0);
+    const int count = iniGetIntInRange(ini, section, "fxCount", 0, 0, kEffectPartsMax);
     for (int i = 0; i < count; ++i) {
         char name[128];
         std::snprintf(name, sizeof name, "%sFx%d", section, i);

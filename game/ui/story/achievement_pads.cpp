@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/data/bounded_ini.h"
+#include "engine/data/data_limits.h"
 #include "engine/data/ini_file.h"
 #include "game/core/value_helpers.h"
 #include "game/core/widgets/widget_factory.h"
@@ -118,7 +120,7 @@ int UIAchPad::Draw() {
 
 void UIAchievementInterface::Load(sFilePath file, const char *sectionName) {
     UIWnd::Load(file, sectionName);
-    padCount = iniGetInt(file, sectionName, "padsCount", 0);
+    padCount = iniGetIntInRange(file, sectionName, "padsCount", 0, 0, kMedalPadsMax);
     for (int i = 0; i < padCount; ++i) {
         char place[32];
         strFormat(place, sizeof place, "Pad%d", i);

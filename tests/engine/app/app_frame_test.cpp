@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,10 +21,13 @@
 
 #include "engine/app/app_frame.h"
 #include "engine/app/joystick.h"
+#include "engine/data/data_limits.h"
+#include "engine/data/error_log.h"
 #include "engine/data/files.h"
 #include "engine/data/ini_file.h"
 #include "engine/data/settings.h"
 #include "engine/platform/headless_backend.h"
+#include "engine/util/registry.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -191,6 +196,42 @@ TEST_F(FrameTest, KeysCharactersButtonsAndWheelReachTheGameAsTheTableSays) {
     }
     EXPECT_EQ(hits, 12);
     EXPECT_EQ(g_rec.calls, (std::vector<std::string>{"start", "exit"}));
+}
+
+TEST_F(FrameTest, AScreenshotThatCannotBeWrittenFailsTheProgram) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run("", {"--screenshot=no-such-folder/end.png"}), 1);
+    EXPECT_EQ(Run("1f screenshot no-such-folder/a.png\n"
+                  "5f keydown A\n"),
+              1);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("cannot write the screenshot \"no-such-folder/end.png\""),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("line 1: cannot write the screenshot \"no-such-folder/a.png\""),
+              std::string::npos)
+        << errors;
+    // The run ended at the failed screenshot: the key of a later frame never came.
+    for (const Event &e : g_rec.events) {
+        EXPECT_NE(e[0], 256) << "a key arrived after the failed screenshot";
+    }
+}
+
+// What the registries still hold when they are emptied (pictures at exit)
+// goes to the error log once the engine has started, a line each.
+TEST_F(FrameTest, LeftoversOfTheRegistriesGoToTheErrorLog) {
+    errLogReset();
+    std::remove("gerr.log");
+    g_rec.onExit = [] { registryReport("CBaseCounterManager: %s", "data/a.png"); };
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    errLogReset();
+    std::string log;
+    ASSERT_TRUE(qvtest::ReadFile("gerr.log", &log));
+    EXPECT_NE(log.find(" -> CBaseCounterManager: data/a.png\n"), std::string::npos) << log;
 }
 
 TEST_F(FrameTest, AltAloneGivesDownAndUpAndAltF4Closes) {
@@ -436,6 +477,37 @@ TEST_F(FrameTest, InactiveWindowRunsNoFramesUnlessAlwaysActive) {
     EXPECT_GT(g_rec.frames, framesWaiting);
 }
 
+// Under a file-size limit (ulimit -f) a save that does not fit fails and is
+// logged; the process goes on and leaves no temporary file behind.
+TEST_F(FrameTest, AFileSizeLimitFailsASaveButNeverEndsTheGame) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL); // as a fresh process has it
+        const char *argv[] = {"waystone", "--backend=headless"};
+        std::string error;
+        if (platStart(2, argv, &error) != 1 || sysInit(&OnAppMessage) != 0) {
+            _exit(2);
+        }
+        struct rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string big(200, 'x');
+        const int saved = iniSetGameString("main", "note", big.c_str(), 1);
+        _exit(saved == 0 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(ProfileDir(), ec)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+            << "left over: " << entry.path();
+    }
+}
+
 TEST_F(FrameTest, CentresPositionsOutsideTheScreen) {
     struct Case {
         const char *lines;
@@ -466,6 +538,52 @@ TEST_F(FrameTest, CentresPositionsOutsideTheScreen) {
         platShutdown();
         std::error_code ec;
         std::filesystem::remove_all(ProfileDir(), ec);
+    }
+}
+
+// Placement numbers from the settings files are bounded before any
+// arithmetic: a value outside is logged with its file and key and clamped.
+TEST_F(FrameTest, PlacementOutsideItsRangeIsLoggedAndClamped) {
+    struct Case {
+        const char *profgame; // [main] lines of "profgame.ini"
+        int x, y, xs, ys;
+        const char *logged; // a key named in "gerr.log", or "" for none
+    } cases[] = {
+        // (1920 - 0) / 2 and (1080 - 768) / 2: no overflow at the centring.
+        {"xs=-2147483648\nx=-1\ny=-1\n", 960, 156, 0, 768, "\"xs\" = -2147483648"},
+        {"ys=2147483647\nx=-1\ny=-1\n", 448, (1080 - kWindowSizeMax) / 2, 1024, kWindowSizeMax,
+         "\"ys\" = 2147483647"},
+        // Digits beyond the int range do not wrap into a small size.
+        {"xs=4294968320\n", 100, 50, kWindowSizeMax, 768, "\"xs\" = 4294968320"},
+        {"x=-99999\n", 448, 50, 1024, 768, "\"x\" = -99999"}, // then centred
+        {"xs=800\nx=30\n", 30, 50, 800, 768, ""},
+    };
+    for (const Case &c : cases) {
+        std::error_code ec;
+        std::filesystem::remove_all(ProfileDir(), ec);
+        std::filesystem::create_directories(ProfileDir(), ec);
+        ASSERT_TRUE(qvtest::WriteFile(ProfileDir() + "/profgame.ini",
+                                      std::string("[main]\n") + c.profgame));
+        WriteGameIni("");
+        fileResetPaths();
+        settingsResetPaths();
+        errLogReset();
+        std::remove("gerr.log");
+        StartBackend("", {"--screen=1920x1080"});
+        ASSERT_EQ(sysInit(&OnAppMessage), 0);
+        std::array<int, 4> placement{};
+        sysGetWindowPlacement(&placement[0], &placement[1], &placement[2], &placement[3]);
+        EXPECT_EQ(placement, (std::array<int, 4>{c.x, c.y, c.xs, c.ys})) << c.profgame;
+        std::string log;
+        qvtest::ReadFile("gerr.log", &log);
+        if (c.logged[0] != 0) {
+            EXPECT_NE(log.find("profgame.ini\" [main] " + std::string(c.logged)), std::string::npos)
+                << log;
+        } else {
+            EXPECT_EQ(log.find("is outside"), std::string::npos) << log;
+        }
+        sysDone();
+        platShutdown();
     }
 }
 
@@ -579,11 +697,12 @@ TEST_F(FrameTest, SecondCopyRaisesTheFirstAndEndsQuietly) {
     ASSERT_GE(first, 0);
     if (first == 0) {
         // The first copy: runs frames in real time until its window has
-        // been minimised and restored, or gives up after ten seconds.
+        // been minimised and restored, or gives up after a minute at the
+        // least (a busy machine may take long to start the second copy).
         g_rec.onFrame = [] {
             usleep(2000);
             const std::vector<Event> raised = {{0, 4, 0}, {0, 4, 1}};
-            return (g_rec.events == raised || g_rec.frames > 5000) ? 1 : 0;
+            return (g_rec.events == raised || g_rec.frames > 30000) ? 1 : 0;
         };
         Run("", {"--frames=100000"});
         const bool raised = g_rec.events == std::vector<Event>{{0, 4, 0}, {0, 4, 1}};
@@ -591,7 +710,7 @@ TEST_F(FrameTest, SecondCopyRaisesTheFirstAndEndsQuietly) {
     }
     // Wait until the first copy holds the lock and listens.
     const std::string pipe = ProfileDir() + "/" + kName + ".raise";
-    for (int i = 0; i < 1000 && access(pipe.c_str(), F_OK) != 0; ++i) {
+    for (int i = 0; i < 6000 && access(pipe.c_str(), F_OK) != 0; ++i) {
         usleep(10000);
     }
     EXPECT_EQ(Run("0f text abc\n"), 0);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "engine/data/error_log.h"
 #include "engine/data/ini_file.h"
 #include "game/core/test_switches.h"
 #include "tests/support/test_support.h"
@@ -47,6 +49,58 @@ TEST_F(TestSwitches, LoadOverwritesEverySwitchAndTruncatesTo16Bits) {
     // A missing file reads as all zeros.
     LoadTestSwitches("missing.ini");
     EXPECT_EQ(GetTestSwitch(Game_Show_Fps), 0);
+}
+
+// The level to open is read strictly: only a whole number naming a campaign
+// level or a test level is taken; anything else opens no level and is logged.
+TEST_F(TestSwitches, TestLevelMustNameALevel) {
+    struct Case {
+        const char *value; // null: no key
+        int level;
+        const char *logged; // "" for no line
+    } cases[] = {
+        {nullptr, 0, ""},
+        {"", 0, ""},
+        {"0", 0, ""},
+        {"1", 1, ""},
+        {" 44 ", 44, ""},
+        {"100", 100, ""}, // test levels from dataTest/maps/<n>/
+        {"32767", 32767, ""},
+        {"65537", 0, "names no level"},       // not level 1 after truncation
+        {"2abc", 0, "is not a whole number"}, // not level 2
+        {"45", 0, "names no level"},
+        {"99", 0, "names no level"},
+        {"-3", 0, "names no level"},
+        {"32768", 0, "names no level"},
+        {"99999999999999999999", 0, "names no level"},
+        {"1.5", 0, "is not a whole number"},
+    };
+    for (const Case &c : cases) {
+        errLogReset();
+        std::remove("gerr.log");
+        std::string text = "[main]\nGame_No_Menu=1\n";
+        if (c.value != nullptr) {
+            text += std::string("Game_Test_Level=") + c.value + "\n";
+        }
+        ASSERT_TRUE(WriteDataFile("data/test.ini", text));
+        iniUnloadAll();
+        SetTestSwitch(Game_Test_Level, 7);
+        LoadTestSwitches();
+        const char *label = c.value != nullptr ? c.value : "(none)";
+        EXPECT_EQ(GetTestSwitch(Game_Test_Level), c.level) << label;
+        EXPECT_EQ(GetTestSwitch(Game_No_Menu), 1) << label;
+        errLogReset();
+        std::string log;
+        qvtest::ReadFile("gerr.log", &log);
+        if (c.logged[0] == 0) {
+            EXPECT_EQ(log.find("Game_Test_Level"), std::string::npos) << label << log;
+        } else {
+            EXPECT_NE(log.find("\"data/test.ini\" [main] \"Game_Test_Level\" = \"" +
+                               std::string(c.value) + "\" " + c.logged),
+                      std::string::npos)
+                << label << log;
+        }
+    }
 }
 
 TEST_F(TestSwitches, IndicesOutsideTheTable) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data/data_limits.h"
 #include "engine/data/ini_file.h"
 #include "game/level/level_balance.h"
 #include "tests/game/level/level_model_fixtures.h"
@@ -141,6 +142,51 @@ TEST_F(LevelBalanceFile, BrokenFilesAreReportedAndReadAsZero) {
         EXPECT_EQ(b.breaksWeight1, 0) << c.label;
         EXPECT_EQ(b.resources[1], 0) << c.label;
         EXPECT_NE(ErrorLogText().find(c.message), std::string::npos) << c.label;
+    }
+}
+
+// Counts, amounts and times are bounded before the level uses them: a
+// worker count of two billion would make the start create workers for
+// hours, a time times a mode factor would overflow.
+TEST_F(LevelBalanceFile, NumbersOutsideWhatTheLevelHoldsAreLoggedAndClamped) {
+    WriteIni("balance.ini", "[Main]\n"
+                            "tBonusTime3=2147483647\n"
+                            "tArtefactPeriod=-5\n"
+                            "iBuildingBrokenOnThunder1=2000000000\n"
+                            "iWorkersSkin=2147483647\n"
+                            "iSnowDriftsMax=99999999999999\n"
+                            "[Resources]\n"
+                            "Worker=2000000000\n"
+                            "Wood=-3\n"
+                            "Stone=4294967297\n"
+                            "[Buildings]\n"
+                            "sawMill=1000000\n");
+    sLevelBalance b;
+    LoadBalance(b, "balance.ini");
+    const int wood = FindResourceKind(&GetResourceKinds(), "Wood");
+    const int stone = FindResourceKind(&GetResourceKinds(), "Stone");
+    struct sCase {
+        const char *key;
+        int value, expected;
+    } cases[] = {
+        {"[Main] \"tBonusTime3\" = 2147483647", b.bonusTime3, kBalanceTimeMax},
+        {"[Main] \"tArtefactPeriod\" = -5", b.artefactPeriod, 0},
+        {"[Main] \"iBuildingBrokenOnThunder1\" = 2000000000", b.breaksWeight1, kBalanceWeightMax},
+        {"[Main] \"iWorkersSkin\" = 2147483647", b.workersSkin, kBalanceSkinMax},
+        {"[Main] \"iSnowDriftsMax\" = 99999999999999", b.snowDriftsMax, kBalanceEventsMax},
+        {"[Resources] \"Worker\" = 2000000000", b.resources[0], kBalanceWorkersMax},
+        {"[Resources] \"Wood\" = -3", b.resources[wood], 0},
+        // Not wrapped to 1.
+        {"[Resources] \"Stone\" = 4294967297", b.resources[stone], kBalanceAmountMax},
+        {"[Buildings] \"sawMill\" = 1000000", b.GetBuildingLimit("sawMill"), kBalanceBuildingsMax},
+    };
+    const std::string log = ErrorLogText();
+    for (const sCase &c : cases) {
+        EXPECT_EQ(c.value, c.expected) << c.key;
+        EXPECT_NE(log.find("\"balance.ini\" " + std::string(c.key) + " is outside"),
+                  std::string::npos)
+            << c.key << "\n"
+            << log;
     }
 }
 

@@ -291,6 +291,24 @@ TEST_F(RecordTest, IniKeysAndTheirRules) {
     EXPECT_FALSE(none.ReadIni("map.ini", ""));
 }
 
+// The ini form holds the support count to the binary record's byte, so a
+// huge count cannot make a copy of the points run for hours.
+TEST_F(RecordTest, IniSupportCountIsHeldToTheRecordByte) {
+    leveltest::WriteIni("map.ini", "[Big]\nsupportsAmount=2000000000\n"
+                                   "[Low]\nsupportsAmount=-2147483648\n");
+    Map::cObject big;
+    ASSERT_TRUE(big.ReadIni("map.ini", "Big"));
+    EXPECT_EQ(big.supportsAmount, 127);
+    Map::cObject low;
+    ASSERT_TRUE(low.ReadIni("map.ini", "Low"));
+    EXPECT_EQ(low.supportsAmount, -128);
+    const std::string log = leveltest::ErrorLogText();
+    EXPECT_NE(log.find("\"map.ini\" [Big] \"supportsAmount\" = 2000000000 is outside -128..127"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[Low] \"supportsAmount\" = -2147483648"), std::string::npos) << log;
+}
+
 TEST_F(RecordTest, IniWriterMirrorsTheReader) {
     leveltest::WriteIni("src.ini", "[Hut]\nx=-15\ny=25\nlayer=3\nobjectScale=1.3\nisFlipX=1\n"
                                    "boundX=1\nboundY=2\nboundXS=3\nboundYS=4\nsupportsAmount=2\n"

@@ -159,6 +159,20 @@ TEST_F(ObjectTest, AnimationOffsetsScaleWithTheObject) {
     EXPECT_EQ(o.AnimDrawPoint(ctx, sPoint{-3, 3}), (sPoint{99, 55}));
 }
 
+TEST_F(ObjectTest, HitBoxesFarOutsideTheIntRangeStillTestPoints) {
+    // A record whose bound box edge lies beyond the int range: the left edge
+    // is far off to the left, the right edge at 234.
+    Map::cObject o;
+    o.boundX = -1768515712;
+    o.boundXS = 1768515946;
+    o.boundY = 0;
+    o.boundYS = 2147483647;
+    EXPECT_TRUE(o.IsPointInBound(sPoint{100, 100}, false));
+    EXPECT_FALSE(o.IsPointInBound(sPoint{300, 100}, false));
+    o.boundXS = -2147483647 - 1; // a negative half size holds no point
+    EXPECT_FALSE(o.IsPointInBound(sPoint{100, 100}, false));
+}
+
 TEST_F(ObjectTest, EditKeysMoveSupportPoints) {
     Map::cObject o;
     o.x = 10.9f;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
 #include <vector>
 
 #include "game/core/name_hash.h"
@@ -176,6 +178,42 @@ TEST_F(RegistryTest, ObstacleCellsAreClampedToTheMap) {
     rock->Kill();
     registry->TickObjects(25);
     EXPECT_FALSE(finder.GetCell(102, 0).flags & Map::kPathObstacle);
+}
+
+// A map record's box can hold any int: its edges neither overflow nor reach
+// outside the field, and a box beyond the bounds is logged.
+TEST_F(RegistryTest, ObstacleBoxesFromBrokenRecordsStayOnTheField) {
+    struct Case {
+        int offsetX, halfX, halfY;
+        bool rowSet; // cells (0, 30) and (102, 30)
+    } cases[] = {
+        {0, INT_MAX, 5, true},   // the far edge would wrap below 0
+        {INT_MAX, 10, 5, false}, // wholly right of the field
+        {INT_MIN, 10, 5, false}, // wholly left of it
+        {0, 600, INT_MAX, true}, // tall: both rows edges cut
+        {0, INT_MIN, 5, false},  // a negative half size covers nothing
+    };
+    for (const Case &c : cases) {
+        Map::cPathFinder finder;
+        finder.LoadGrid(1024, 768, nullptr);
+        registry->SetPathFinder(&finder);
+        Map::cObject *rock = Add("simple", "rock", 500, 300);
+        rock->name.FromText("rock");
+        rock->obstacleX = c.offsetX;
+        rock->obstacleXS = c.halfX;
+        rock->obstacleYS = c.halfY;
+        rock->SetObstacle(true);
+        EXPECT_EQ((finder.GetCell(0, 30).flags & Map::kPathObstacle) != 0, c.rowSet) << c.offsetX;
+        EXPECT_EQ((finder.GetCell(102, 30).flags & Map::kPathObstacle) != 0, c.rowSet) << c.offsetX;
+        const std::string log = leveltest::ErrorLogText();
+        EXPECT_NE(log.find("the obstacle box of \"rock\" (id " + std::to_string(rock->id) + ")"),
+                  std::string::npos)
+            << log;
+        rock->Kill();
+        registry->TickObjects(25);
+        EXPECT_FALSE(finder.GetCell(0, 30).flags & Map::kPathObstacle);
+        registry->SetPathFinder(nullptr);
+    }
 }
 
 TEST_F(RegistryTest, ShockWaveRing) {

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/data_limits.h"
 #include "game/core/random_streams.h"
 #include "game/objects/effects/assembled_effects.h"
 #include "game/objects/effects/effect_links.h"
 #include "game/objects/effects/effect_manager.h"
 #include "tests/game/objects/effects/fx_fixtures.h"
+#include "tests/support/screen_test.h"
 
 namespace {
 
@@ -135,6 +137,45 @@ TEST_F(AssembledTest, FireworksWithoutRocketsOrWithFewBurstsRun) {
     none.Load("fw.ini", "fw");
     none.Start();
     EXPECT_FALSE(none.IsRunning());
+}
+
+// The counts of an effects file are bounded: each names sections or makes
+// copies, and two billion of them would keep the load going for hours.
+TEST_F(AssembledTest, CountsBeyondTheirBoundAreLoggedAndClamped) {
+    qvtest::ClearErrorLog();
+    std::string cascade = "[big]\nfxCount=2000000000\n";
+    for (int i = 0; i < kEffectPartsMax + 6; ++i) {
+        cascade += "[bigFx" + std::to_string(i) + "]\ntype=simple\npath=fx/burst.bin\n";
+    }
+    fxtest::WriteText("big.ini", cascade);
+    cCascadeEffect big;
+    big.Load("big.ini", "big");
+    EXPECT_EQ(big.Count(), kEffectPartsMax);
+
+    struct Case {
+        int bursts, rockets, multiplier;
+        int burstCount, rocketCount;
+        const char *logged;
+    } cases[] = {
+        {kEffectPartsMax + 1, 1, 0, kEffectPartsMax, 1, "\"effectsCount\" = 65"},
+        {1, kEffectPartsMax + 1, 0, 1, kEffectPartsMax, "\"rocketsCount\" = 65"},
+        {2, 1, kEffectMultiplierMax + 4, 2 * kEffectMultiplierMax, 1, "\"multiplier\" = 20"},
+    };
+    for (const Case &c : cases) {
+        fxtest::WriteText("fw.ini",
+                          FireworksIni("fw", c.bursts, c.rockets, 1, c.multiplier, "%sTwinFx%d"));
+        cFireWorks fw;
+        fw.Load("fw.ini", "fw");
+        EXPECT_EQ(fw.BurstCount(), c.burstCount) << c.logged;
+        EXPECT_EQ(fw.RocketCount(), c.rocketCount) << c.logged;
+        EXPECT_NE(qvtest::ErrorLogText().find("\"fw.ini\" [fw] " + std::string(c.logged)),
+                  std::string::npos)
+            << c.logged;
+    }
+    EXPECT_NE(qvtest::ErrorLogText().find(
+                  "\"big.ini\" [big] \"fxCount\" = 2000000000 is outside 0..64; 64 is used"),
+              std::string::npos)
+        << qvtest::ErrorLogText();
 }
 
 TEST_F(AssembledTest, ComicsFireworksBurstWhereTheRocketsEnd) {

@@ -4,10 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/data/data_limits.h"
+#include "engine/data/ini_file.h"
 #include "game/core/event_hub.h"
 #include "game/players/achievements.h"
 #include "game/ui/story/achievement_pads.h"
 #include "tests/game/ui/story/story_fixture.h"
+#include "tests/support/screen_test.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -71,6 +75,21 @@ TEST_F(PadsTest, MedalsWithoutAnIdlePadOrWhileHiddenAreDropped) {
     hidden->OnEvent(&started);
     hidden->ShowMedal(view, u"kept", sPoint{10, 10});
     EXPECT_EQ(hidden->pads[0]->padState, UIAchPad::kArriving);
+}
+
+// A pad is made for each count of "padsCount": a count beyond the medals
+// is logged and held to them, not made two billion times.
+TEST_F(PadsTest, PadCountIsHeldToTheMedals) {
+    qvtest::ClearErrorLog();
+    ASSERT_TRUE(qvtest::WriteFile("pads.ini", "[Main]\npadsCount=2000000000\n"));
+    iniUnloadAll();
+    UIAchievementInterface panel;
+    panel.Load("pads.ini", "Main");
+    EXPECT_EQ(panel.pads.size(), size_t(kMedalPadsMax));
+    EXPECT_NE(qvtest::ErrorLogText().find(
+                  "\"pads.ini\" [Main] \"padsCount\" = 2000000000 is outside 0..29"),
+              std::string::npos)
+        << qvtest::ErrorLogText();
 }
 
 } // namespace
