@@ -18,6 +18,7 @@ FILE *gErrFile = nullptr;
 // The sound thread logs too (a decoder fault while streaming).
 std::mutex gErrMutex;
 ErrLogClockFn gClock = nullptr;
+ErrLogSinkFn gSink = nullptr;
 int gLevel = kLogLevelUnread;
 bool gPrinting = false;
 
@@ -42,14 +43,20 @@ sLocalTime Now() {
     return gClock ? gClock() : SystemClock();
 }
 
-// Formats into a buffer of kErrLogBufferSize, cut to what fits.
-int FormatMessage(char *buffer, const char *format, va_list args) {
+// Formats into a buffer of kErrLogBufferSize as one line: cut to what fits
+// with the line break, which is added when the text does not end with one.
+int FormatLine(char *buffer, const char *format, va_list args) {
     int n = vsnprintf(buffer, kErrLogBufferSize, format, args);
     if (n < 0) {
-        buffer[0] = 0;
-        return 0;
+        n = 0;
+    } else if (n > kErrLogBufferSize - 2) {
+        n = kErrLogBufferSize - 2;
     }
-    return n < kErrLogBufferSize ? n : kErrLogBufferSize - 1;
+    if (n == 0 || buffer[n - 1] != '\n') {
+        buffer[n++] = '\n';
+    }
+    buffer[n] = 0;
+    return n;
 }
 
 bool OpenErrLog() {
@@ -73,7 +80,16 @@ bool OpenErrLog() {
 
 int errLogV(const char *format, va_list args) {
     std::lock_guard<std::mutex> lock(gErrMutex);
-    if (!format || !OpenErrLog()) {
+    if (!format) {
+        return 0;
+    }
+    if (gSink) {
+        char line[kErrLogBufferSize];
+        const int n = FormatLine(line, format, args);
+        gSink(line);
+        return n;
+    }
+    if (!OpenErrLog()) {
         return 0;
     }
     const sLocalTime t = Now();
@@ -86,7 +102,7 @@ int errLogV(const char *format, va_list args) {
         p = static_cast<int>(sizeof(prefix)) - 1;
     }
     char buffer[kErrLogBufferSize];
-    const int n = FormatMessage(buffer, format, args);
+    const int n = FormatLine(buffer, format, args);
     size_t written = fwrite(prefix, 1, static_cast<size_t>(p), gErrFile);
     written += fwrite(buffer, 1, static_cast<size_t>(n), gErrFile);
     fflush(gErrFile);
@@ -126,13 +142,10 @@ int logPrint(int level, const char *format, ...) {
     gPrinting = true;
     int written = 0;
     if (level <= logGetLevel()) {
-        char buffer[kErrLogBufferSize];
         va_list args;
         va_start(args, format);
-        const int n = FormatMessage(buffer, format, args);
+        written = errLogV(format, args);
         va_end(args);
-        written = static_cast<int>(fwrite(buffer, 1, static_cast<size_t>(n), stdout));
-        fflush(stdout);
     }
     gPrinting = false;
     return written;
@@ -159,6 +172,15 @@ int crashInstall(const char *libraryFolder, const char *dumpFolder, const char *
         errLog("Crash handler not installed (%s)\n", path.c_str());
     }
     return 1;
+}
+
+void errLogSetSink(ErrLogSinkFn sink) {
+    std::lock_guard<std::mutex> lock(gErrMutex);
+    gSink = sink;
+}
+
+void errLogToStderr(const char *message) {
+    std::fputs(message, stderr);
 }
 
 void errLogSetClock(ErrLogClockFn clock) {

@@ -1,6 +1,6 @@
 // The engine's diagnostic outputs: the error log "gerr.log", the level
-// filter of engine messages printed on the standard output, and the crash
-// handler installation.
+// filter of the engine's warnings (written to the error log too), and the
+// crash handler installation.
 #pragma once
 
 #include <cstdarg>
@@ -25,16 +25,25 @@ constexpr int kLogLevelUnread = -12345;
 // Writes one message to "gerr.log" in the current folder. The file is
 // opened (emptied) on the first message of a run and headed by the build
 // stamp and the run's date; every message is prefixed by the local time
-// stamp "dd-mm-yy hh:mm:ss.mmm -> ". No line break is added. Returns the
-// bytes written (0 when the log cannot be opened; the next call tries
-// again).
+// stamp "dd-mm-yy hh:mm:ss.mmm -> " and ends with a line break (added when
+// the text has none, also after a text cut to the buffer). Returns the bytes
+// written (0 when the log cannot be opened; the next call tries again).
 int errLog(const char *format, ...) __attribute__((format(printf, 1, 2)));
 int errLogV(const char *format, va_list args);
 
-// Prints the formatted message on the standard output when its level is at
-// most the "verbose" threshold of "Quorvane.ini" and no message is being
-// printed already. Returns the bytes printed.
+// Writes the formatted message to the error log, as errLog does, when its
+// level is at most the "verbose" threshold of "Quorvane.ini" and no message
+// is being written already. Nothing goes to the standard output, which
+// belongs to the program (a tool's result). Returns the bytes written.
 int logPrint(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+// Where the messages go instead of "gerr.log": the tools send them to the
+// standard error. The sink gets each message whole, ended by its line break,
+// without the time stamp. Null restores the file.
+using ErrLogSinkFn = void (*)(const char *message);
+void errLogSetSink(ErrLogSinkFn sink);
+// A sink that writes the message on the standard error.
+void errLogToStderr(const char *message);
 
 // The threshold: "Quorvane.ini" (profile folder) [Quorvane] "verbose",
 // read on first use, 0 when the file or key is missing.

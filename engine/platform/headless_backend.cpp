@@ -63,15 +63,32 @@ void CHeadlessBackend::SetClock(uint64_t ms) {
 }
 
 CHeadlessBackend::~CHeadlessBackend() {
+    Finish();
     if (audioGetOutput() == &m_audio)
         audioSetOutput(nullptr);
     m_audio.Close();
-    if (!m_config.screenshotAtEnd.empty() && !WriteScreenshot(m_config.screenshotAtEnd)) {
-        const std::string line =
-            "headless: cannot write the screenshot \"" + m_config.screenshotAtEnd + "\"\n";
-        platLog(line.c_str());
-        std::fputs(line.c_str(), stderr);
+}
+
+int CHeadlessBackend::Finish() {
+    if (!m_finished) {
+        m_finished = true;
+        if (!m_config.screenshotAtEnd.empty()) {
+            Screenshot(m_config.screenshotAtEnd, "headless: ");
+        }
     }
+    return m_failedShots > 0 ? 1 : 0;
+}
+
+bool CHeadlessBackend::Screenshot(const std::string &path, const std::string &where) {
+    if (WriteScreenshot(path)) {
+        return true;
+    }
+    ++m_failedShots;
+    const std::string line = where + "cannot write the screenshot \"" + path + "\"" +
+                             (m_frame.empty() ? " (no frame was presented)" : "") + "\n";
+    platLog(line.c_str());
+    std::fputs(line.c_str(), stderr);
+    return false;
 }
 
 // ---- window ----
@@ -291,11 +308,9 @@ void CHeadlessBackend::Deliver(const sScriptEvent &ev, CPlatformQueue &queue) {
         m_joyFailNext = true;
         break;
     case eScriptEvent::Screenshot:
-        if (!WriteScreenshot(ev.text8)) {
-            const std::string line = "headless: line " + std::to_string(ev.line) +
-                                     ": cannot write the screenshot \"" + ev.text8 + "\"\n";
-            platLog(line.c_str());
-            std::fputs(line.c_str(), stderr);
+        // A run whose pictures are missing is no use: it ends here, failed.
+        if (!Screenshot(ev.text8, "headless: line " + std::to_string(ev.line) + ": ")) {
+            PostStop(queue);
         }
         break;
     }

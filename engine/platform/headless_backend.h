@@ -9,6 +9,9 @@
 //   --frame-ms=N       virtual milliseconds a frame takes at least (25)
 //   --screen=WxH       the screen size (1024x768)
 //   --screenshot=FILE  write the last frame as PNG when the run ends
+// A screenshot that cannot be written (the switch or a script event) is
+// reported on the standard error and in the log; a scripted one ends the run
+// there, and the run's exit code is 1.
 //   --joystick         a joystick is plugged in even when the script has no
 //                      "joy" event
 //   --seed=N           the seed of the engine's Mersenne Twister (0)
@@ -68,6 +71,9 @@ public:
         m_icon.assign(argb, argb + size_t(width) * size_t(height));
         m_iconWidth = width;
     }
+    // Writes the screenshot of --screenshot (once); 1 when it or a scripted
+    // screenshot could not be written, else 0.
+    int Finish() override;
 
     // For tests and tools.
     uint64_t FrameCount() const { return m_frames; }
@@ -85,8 +91,11 @@ public:
     int LastFrameHeight() const { return m_frameHeight; }
     // The message boxes shown so far, as "caption: text".
     const std::vector<std::string> &MessageBoxes() const { return m_boxes; }
-    // Writes the last frame; false when there is none or the file fails.
+    // Writes the last frame; false when there is none or the file fails
+    // (an old file of that name is kept).
     bool WriteScreenshot(const std::string &path) const;
+    // Screenshots of the run that could not be written.
+    int FailedScreenshots() const { return m_failedShots; }
     // The sound output: mixed as the virtual clock advances.
     CHeadlessAudioSink &Audio() { return m_audio; }
     // Events not yet delivered.
@@ -98,6 +107,9 @@ private:
     void Deliver(const sScriptEvent &ev, CPlatformQueue &queue);
     void DeliverDue(CPlatformQueue &queue, bool waiting);
     void PostStop(CPlatformQueue &queue);
+    // WriteScreenshot, and on failure the message (after where) on the
+    // standard error and in the log, counted in m_failedShots.
+    bool Screenshot(const std::string &path, const std::string &where);
     void PostKey(int key, bool down, int repeat, CPlatformQueue &queue);
     void PostMouse(uint32_t message, uint32_t flags, int x, int y, CPlatformQueue &queue);
     uint32_t MouseFlags() const;
@@ -136,6 +148,8 @@ private:
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     std::vector<std::string> m_boxes;
+    int m_failedShots = 0;
+    bool m_finished = false;
 };
 
 // Builds the headless back end from the switches; null with a message (the

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/platform/headless_backend.h"
+#include "engine/platform/lockstep.h"
 #include "engine/util/strings.h"
 
 struct gPlatWindow {
@@ -126,6 +127,8 @@ void platRegisterBackend(const char *name, PlatBackendFactory factory) {
 
 int platStart(int argc, const char *const *argv, std::string *error) {
     sPlatOptions options;
+    std::string lockstep;
+    bool lockstepGiven = false;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg == nullptr || std::strncmp(arg, "--", 2) != 0) {
@@ -140,6 +143,9 @@ int platStart(int argc, const char *const *argv, std::string *error) {
         }
         if (text == "backend") {
             options.backend = value;
+        } else if (text == "lockstep") {
+            lockstep = value; // a test switch of every back end
+            lockstepGiven = true;
         } else {
             options.switches.emplace_back(text, value);
         }
@@ -165,6 +171,12 @@ int platStart(int argc, const char *const *argv, std::string *error) {
             backend = it->second(options, &message);
         }
     }
+    if (backend && lockstepGiven && lockstep.empty()) {
+        backend.reset();
+        message = "--lockstep wants a folder";
+    } else if (backend && lockstepGiven) {
+        backend = platLockstepBackend(std::move(backend), lockstep, &message);
+    }
     if (!backend) {
         if (error != nullptr) {
             *error = message.empty() ? "the back end could not start" : message;
@@ -188,9 +200,12 @@ void platSetBackend(std::unique_ptr<CPlatformBackend> backend) {
     std::memset(s.keyToggled, 0, sizeof(s.keyToggled));
 }
 
-void platShutdown() {
+int platShutdown() {
     platReleaseSingleInstance();
+    CPlatformBackend *backend = State().backend.get();
+    const int result = backend != nullptr ? backend->Finish() : 0;
     platSetBackend(nullptr);
+    return result;
 }
 
 CPlatformBackend *platGetBackend() {

@@ -122,6 +122,9 @@ public:
         (void)width;
         (void)height;
     }
+    // The run is over: the back end writes what belongs to its end. 0, or a
+    // non-zero exit code when an output of the run failed.
+    virtual int Finish() { return 0; }
 };
 
 // The message queue shared by every back end: messages in arrival order.
@@ -163,8 +166,10 @@ void platRegisterBackend(const char *name, PlatBackendFactory factory);
 int platStart(int argc, const char *const *argv, std::string *error);
 // Installs a ready back end (tests); replaces and deletes the current one.
 void platSetBackend(std::unique_ptr<CPlatformBackend> backend);
-// Deletes the back end and forgets the window, queue and key states.
-void platShutdown();
+// Finishes the back end (see CPlatformBackend::Finish), deletes it and
+// forgets the window, queue and key states. Returns what Finish returned (0
+// without a back end).
+int platShutdown();
 // The current back end (null before platStart).
 CPlatformBackend *platGetBackend();
 

@@ -25,6 +25,7 @@ void cBinaryStream::Close() {
     m_pos = 0;
     m_size = 0;
     m_failed = false;
+    m_replacing = false;
 }
 
 bool cBinaryStream::OpenRead(const sFilePath &path) {
@@ -74,6 +75,26 @@ bool cBinaryStream::OpenWrite(const sFilePath &path) {
     }
     m_file = fileOpen(path, kFileWrite);
     return m_file != nullptr;
+}
+
+bool cBinaryStream::OpenReplace(const sFilePath &path) {
+    Close();
+    if (path.IsNull() || path.Length() == 0) {
+        return false;
+    }
+    m_file = fileOpenReplace(path);
+    m_replacing = m_file != nullptr;
+    return m_replacing;
+}
+
+bool cBinaryStream::CommitReplace() {
+    gFile *file = m_replacing ? m_file : nullptr;
+    const bool wroteAll = !m_failed;
+    if (file != nullptr && wroteAll) {
+        m_file = nullptr; // the commit closes it
+    }
+    Close(); // abandons a replacement with a refused write
+    return file != nullptr && wroteAll && fileCommitReplace(file) != 0;
 }
 
 const uint8_t *cBinaryStream::Take(int n) {
@@ -151,7 +172,11 @@ bool cBinaryStream::Put(const void *bytes, int n) {
     if (m_file == nullptr) {
         return false;
     }
-    return fileWrite(m_file, bytes, n) == n;
+    if (fileWrite(m_file, bytes, n) != n) {
+        m_failed = true;
+        return false;
+    }
+    return true;
 }
 
 bool cBinaryStream::WriteInt(int32_t value) {
@@ -188,6 +213,7 @@ bool cBinaryStream::WriteString(const char *text) {
     if (n > size_t(kMaxStringLength)) {
         errLog("Binary stream: a string of %d bytes is too long to store (at most %d)\n", int(n),
                kMaxStringLength);
+        m_failed = true;
         return false;
     }
     uint8_t length = uint8_t(n);

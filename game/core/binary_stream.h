@@ -13,7 +13,8 @@
 //
 // Reads never leave the data: a read past the end returns 0 or an empty text,
 // moves to the end and sets a failure flag that stays set until the stream is
-// closed, so a loader can read a record and test once.
+// closed, so a loader can read a record and test once. A write that fails or
+// is refused sets the same flag.
 class cBinaryStream {
 public:
     static constexpr int kMaxStringLength = 127;
@@ -33,6 +34,14 @@ public:
 
     // Creates (or empties) the file for the writers. False when it cannot.
     bool OpenWrite(const sFilePath &path);
+    // Opens a temporary file beside path for the writers; path itself is
+    // untouched until CommitReplace renames the temporary file over it. Close
+    // (or the destructor) before the commit abandons the new content.
+    bool OpenReplace(const sFilePath &path);
+    // Flushes and closes the temporary file and renames it over its target:
+    // true only when every write, the flush, the close and the rename
+    // succeeded; otherwise the target is as it was. The stream is closed.
+    bool CommitReplace();
 
     // Frees the data, closes the file; position, size and failure back to 0.
     void Close();
@@ -73,6 +82,7 @@ private:
     int m_pos = 0;
     int m_size = 0;
     bool m_failed = false;
+    bool m_replacing = false;
 };
 
 // The section names of an ini file and of the files its section "Include"

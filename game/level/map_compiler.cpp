@@ -307,32 +307,22 @@ void WriteTail(cBinaryStream &s, const sMapTail &tail) {
     }
 }
 
-// Writes through a temporary file that replaces out only when complete.
+// Writes through a temporary file beside out that replaces it only when
+// every write, the flush and the close succeeded; otherwise out keeps its old
+// content and the temporary file is removed.
 class cAtomicMapWriter {
 public:
-    explicit cAtomicMapWriter(const char *out) : m_out(out) {
-        m_temp.Format("%s.part", out);
-        m_open = m_stream.OpenWrite(m_temp.c_str());
-    }
-    ~cAtomicMapWriter() {
-        if (m_open) {
-            m_stream.Close();
-            std::remove(m_temp.c_str());
-        }
-    }
+    explicit cAtomicMapWriter(const char *out) : m_out(out) { m_open = m_stream.OpenReplace(out); }
     cAtomicMapWriter(const cAtomicMapWriter &) = delete;
     cAtomicMapWriter &operator=(const cAtomicMapWriter &) = delete;
 
     bool IsOpen() const { return m_open; }
     cBinaryStream &Stream() { return m_stream; }
-    void Note(bool ok) { m_ok = m_ok && ok; }
 
     bool Commit(tMapError &error) {
-        m_stream.Close();
         m_open = false;
-        if (!m_ok || fileRename(m_temp.c_str(), m_out) == 0) {
-            std::remove(m_temp.c_str());
-            error.Format("%s: cannot be written", m_out);
+        if (!m_stream.CommitReplace()) {
+            error.Format("%s: cannot be written (the old file is kept)", m_out);
             return false;
         }
         return true;
@@ -340,10 +330,8 @@ public:
 
 private:
     const char *m_out;
-    gFixedStr<300> m_temp;
     cBinaryStream m_stream;
     bool m_open = false;
-    bool m_ok = true;
 };
 
 } // namespace
@@ -402,18 +390,19 @@ int CompileMapSource(const char *source, const sMapTail &tail, const char *out, 
         return -1;
     }
     cFactoryScope factory;
+    // A write that fails or is refused marks the stream: the commit fails.
     cBinaryStream &s = writer.Stream();
-    writer.Note(s.WriteInt(sections.Count()));
+    s.WriteInt(sections.Count());
     for (const gFixedStr<160> &name : sections) {
         gFixedStr<kObjectNameSize> type(iniGetString(source, name.c_str(), "type", ""));
         gFixedStr<kObjectNameSize> subType(iniGetString(source, name.c_str(), "subType", ""));
         gFixedStr<160> script(iniGetString(source, name.c_str(), "childScript", ""));
         cObject *object = factory.Get().Create(type.c_str(), subType.c_str());
         object->ReadIni(source, name.c_str());
-        writer.Note(s.WriteString(type.c_str()));
-        writer.Note(s.WriteString(subType.c_str()));
+        s.WriteString(type.c_str());
+        s.WriteString(subType.c_str());
         object->WriteBin(s);
-        writer.Note(s.WriteString(script.c_str()));
+        s.WriteString(script.c_str());
         factory.Get().DestroyObject(object);
     }
     WriteTail(s, tail);
@@ -431,7 +420,7 @@ bool WriteEmptyMap(const char *out, tMapError &error) {
     }
     sMapTail tail;
     tail.SetEmpty();
-    writer.Note(writer.Stream().WriteInt(0));
+    writer.Stream().WriteInt(0);
     WriteTail(writer.Stream(), tail);
     return writer.Commit(error);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -89,11 +91,15 @@ TEST(SndcheckTest, WavFilesHashTheirSamples) {
     EXPECT_EQ(out, Expected("stereo.wav", 2, 22050, 16, 150, Fnv(pcm16)) +
                        Expected("mono8.wav", 1, 11025, 8, 101, Fnv(widened)));
 
+    // Errors go to the standard error, the results of the good files to the
+    // standard output.
     ASSERT_TRUE(qvtest::WriteFile("cut.wav", Wav(2, 22050, 16, pcm16, 0).substr(0, 30)));
-    EXPECT_EQ(qvtest::RunCommand(exe + " stereo.wav cut.wav missing.ogg", &out), 1);
-    EXPECT_EQ(out.rfind("stereo.wav: channels=2", 0), 0u);
-    EXPECT_NE(out.find("cut.wav: error"), std::string::npos);
-    EXPECT_NE(out.find("missing.ogg: error"), std::string::npos);
+    EXPECT_EQ(qvtest::RunCommand(exe + " stereo.wav cut.wav missing.ogg 2>errors.txt", &out), 1);
+    EXPECT_EQ(out, Expected("stereo.wav", 2, 22050, 16, 150, Fnv(pcm16)));
+    std::string errors;
+    ASSERT_TRUE(qvtest::ReadFile("errors.txt", &errors));
+    EXPECT_NE(errors.find("cut.wav: error"), std::string::npos);
+    EXPECT_NE(errors.find("missing.ogg: error"), std::string::npos);
 }
 
 TEST(SndcheckTest, GeneratedMusicDecodesToItsLength) {
@@ -118,18 +124,29 @@ TEST(SndcheckTest, MissingOggPageEndsTheReadingWithAFault) {
     ASSERT_TRUE(
         qvtest::WriteFile("holed.ogg", music.substr(0, pages[cut]) + music.substr(pages[cut + 1])));
     std::string out;
-    EXPECT_EQ(qvtest::RunCommand(qvtest::BinaryPath("bin/sndcheck") + " holed.ogg", &out), 1);
+    unlink("gerr.log");
+    EXPECT_EQ(
+        qvtest::RunCommand(qvtest::BinaryPath("bin/sndcheck") + " holed.ogg 2>errors.txt", &out),
+        1);
+    EXPECT_EQ(out, "");
+    std::string errors;
+    ASSERT_TRUE(qvtest::ReadFile("errors.txt", &errors));
+    const size_t line = errors.find("holed.ogg: error: decoder fault after frames=");
+    ASSERT_NE(line, std::string::npos) << errors;
     unsigned long long decoded = 0, total = 0;
-    ASSERT_EQ(std::sscanf(out.c_str(), "holed.ogg: error: decoder fault after frames=%llu of %llu",
-                          &decoded, &total),
+    ASSERT_EQ(std::sscanf(errors.c_str() + line,
+                          "holed.ogg: error: decoder fault after frames=%llu of %llu", &decoded,
+                          &total),
               2)
-        << out;
+        << errors;
     EXPECT_EQ(total, 441000u);
     EXPECT_GT(decoded, 0u);
     EXPECT_LT(decoded, total);
-    std::string log;
-    ASSERT_TRUE(qvtest::ReadFile("gerr.log", &log));
-    EXPECT_NE(log.find("Sound file holed.ogg: decoder fault after "), std::string::npos) << log;
+    // The engine reader's own message comes on the standard error too, and a
+    // tool leaves no error log behind.
+    EXPECT_NE(errors.find("Sound file holed.ogg: decoder fault after "), std::string::npos)
+        << errors;
+    EXPECT_NE(access("gerr.log", F_OK), 0);
 }
 
 } // namespace

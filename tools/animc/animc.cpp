@@ -25,6 +25,8 @@ int Usage() {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The engine's messages are the tool's errors: on the standard error.
+    errLogSetSink(errLogToStderr);
     SetAnimationTableEcho(true);
     if (argc < 3) {
         return Usage();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/data/error_log.h"
 #include "engine/gfx/image_file.h"
 
 namespace {
@@ -30,6 +31,8 @@ uint64_t Fnv1a64(const std::vector<uint32_t> &pixels) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The engine's messages are the tool's errors: on the standard error.
+    errLogSetSink(errLogToStderr);
     if (argc < 2) {
         std::fprintf(stderr, "usage: imgcheck FILE...\n");
         return 2;

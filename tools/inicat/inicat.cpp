@@ -23,6 +23,8 @@ void Print(void *, const char *name, const char *value) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The engine's messages are the tool's errors: on the standard error.
+    errLogSetSink(errLogToStderr);
     if (argc != 2) {
         std::fprintf(stderr, "usage: inicat FILE\n");
         return 2;

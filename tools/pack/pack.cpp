@@ -8,6 +8,7 @@
 //       prints one line per entry as the engine reads the pack: its name, a
 //       blank, its size. Exits 1 when the pack cannot be opened or is damaged.
 
+#include "engine/data/error_log.h"
 #include "engine/data/files.h"
 
 #include <algorithm>
@@ -192,6 +193,8 @@ int List(const std::string &name) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The engine's messages are the tool's errors: on the standard error.
+    errLogSetSink(errLogToStderr);
     if (argc < 3) {
         return Usage();
     }

@@ -6,7 +6,11 @@
 //                                    of 32 x 32 pixels
 //
 // Faults go to the standard error with the file and line; the exit status is
-// 1 then (nothing is written), 2 for a wrong command line.
+// 1 then (nothing is written), 2 for a wrong command line. Every output is
+// written into a temporary file beside it, every write, the flush and the
+// close checked, and renamed over it only when whole: a failure (a full disk)
+// keeps the old file. An output that is the source is refused; a dump that
+// cannot be written whole to the standard output fails.
 
 #include <cmath>
 #include <cstdint>
@@ -15,8 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/error_log.h"
 #include "engine/platform/draw/png_file.h"
+#include "engine/platform/fs/atomic_file.h"
 #include "game/objects/effects/emitter_params.h"
+#include "tools/tool_files.h"
 
 namespace {
 
@@ -46,21 +53,11 @@ bool ReadWhole(const char *path, std::string *out) {
     return ok;
 }
 
-bool WriteWhole(const char *path, const void *data, size_t size) {
-    const std::string temp = std::string(path) + ".part";
-    std::FILE *f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    if (std::fclose(f) != 0 || !ok) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return std::rename(temp.c_str(), path) == 0;
-}
-
 int Build(const char *source, const char *target) {
+    if (toolSameFile(source, target)) {
+        std::fprintf(stderr, "partc: %s: the output is the source; nothing is written\n", target);
+        return 1;
+    }
     std::string text;
     if (!ReadWhole(source, &text)) {
         std::fprintf(stderr, "partc: %s cannot be read\n", source);
@@ -75,8 +72,8 @@ int Build(const char *source, const char *target) {
     }
     uint8_t block[kEmitterParamsSize];
     EncodeEmitterParams(params, block);
-    if (!WriteWhole(target, block, sizeof block)) {
-        std::fprintf(stderr, "partc: %s cannot be written\n", target);
+    if (!fsReplaceFile(target, block, sizeof block)) {
+        std::fprintf(stderr, "partc: %s cannot be written (the old file is kept)\n", target);
         return 1;
     }
     return 0;
@@ -97,7 +94,10 @@ int Dump(const char *path) {
     }
     std::vector<char> text(static_cast<size_t>(FormatEmitterSource(params, nullptr, 0)) + 1);
     FormatEmitterSource(params, text.data(), static_cast<int>(text.size()));
-    std::fputs(text.data(), stdout);
+    if (std::fputs(text.data(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "partc: the dump of %s cannot be written\n", path);
+        return 1;
+    }
     return 0;
 }
 
@@ -183,7 +183,7 @@ int Sheet(const char *path) {
         }
     }
     if (!drawWritePng(path, pixels.data(), width, height, width, true)) {
-        std::fprintf(stderr, "partc: %s cannot be written\n", path);
+        std::fprintf(stderr, "partc: %s cannot be written (the old file is kept)\n", path);
         return 1;
     }
     return 0;
@@ -192,6 +192,8 @@ int Sheet(const char *path) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The engine's messages are the tool's errors: on the standard error.
+    errLogSetSink(errLogToStderr);
     if (argc == 4 && std::strcmp(argv[1], "build") == 0) {
         return Build(argv[2], argv[3]);
     }

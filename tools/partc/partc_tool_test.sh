@@ -2,7 +2,8 @@
 # Checks partc: every particle source of the content builds, dumps to a
 # source that builds to the same bytes and dumps to the same text; faulty
 # sources fail with file and line and write nothing; the sheet is the same
-# from run to run.
+# from run to run; an output that is the source is refused, and a full disk
+# keeps the old files and fails.
 set -euo pipefail
 partc=$1
 sources=$2
@@ -54,5 +55,30 @@ grep -q "127 bytes" short.err
 "$partc" sheet a.png
 "$partc" sheet b.png
 cmp a.png b.png
+# The source as its own output, however it is spelled, is refused.
+cp fields.ini self.ini
+ln -sf self.ini self-link.ini
+for out in self.ini ./self.ini self-link.ini; do
+    if "$partc" build self.ini "$out" 2>self.err; then echo "the source became $out"; exit 1; fi
+    grep -q "the output is the source" self.err
+    cmp fields.ini self.ini
+done
+# A full disk (a file size limit, with the signal ignored so that the write
+# fails) keeps the old block and the old sheet, and fails; so does a dump
+# that cannot be written.
+full() { ( ulimit -f "$1"; trap '' XFSZ; shift; exec "$@" ); }
+cp fields.bin kept.bin
+if full 0 "$partc" build fields.ini kept.bin 2>&1 | cat >full.err; then
+    echo "built on a full disk"; exit 1
+fi
+grep -q "kept.bin cannot be written" full.err
+cmp fields.bin kept.bin
+cp a.png kept.png
+if full 1 "$partc" sheet kept.png 2>full.err; then echo "a cut sheet was written"; exit 1; fi
+grep -q "kept.png cannot be written" full.err
+cmp a.png kept.png
+test -z "$(ls kept.* | grep -v '^kept\.\(bin\|png\)$')"
+if "$partc" dump fields.bin >/dev/full 2>full.err; then echo "a lost dump succeeded"; exit 1; fi
+grep -q "cannot be written" full.err
 if "$partc" frobnicate x 2>/dev/null; then echo "a wrong command ran"; exit 1; fi
 echo ok

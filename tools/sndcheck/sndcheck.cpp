@@ -5,6 +5,7 @@
 // an error line; the exit status is then 1. So does a decoder fault inside
 // the data (a missing Ogg page): the line gives the frames decoded before it.
 
+#include "engine/data/error_log.h"
 #include "engine/platform/audio/sound_mixer.h"
 #include "engine/sound/sound_file.h"
 
@@ -25,21 +26,22 @@ void Fnv(uint64_t *hash, uint8_t byte) {
 bool Check(const char *name) {
     std::unique_ptr<CFileSND> file(sndCreateSoundFile(name));
     if (!file) {
-        std::printf("%s: error: not a .wav or .ogg file\n", name);
+        std::fprintf(stderr, "%s: error: not a .wav or .ogg file\n", name);
         return false;
     }
     const int opened = file->Open(name);
     if (opened != 0) {
-        std::printf("%s: error: cannot read (%s)\n", name,
-                    opened == 1 ? "missing or not a usable file"
-                                : "not a usable Ogg Vorbis stream");
+        std::fprintf(stderr, "%s: error: cannot read (%s)\n", name,
+                     opened == 1 ? "missing or not a usable file"
+                                 : "not a usable Ogg Vorbis stream");
         return false;
     }
     const sWaveFormat &f = file->GetFormat();
     if (audioCheckFormat(f) != kAudioOk) {
-        std::printf("%s: error: unsupported format (tag %u, %u channels, %u bits, block %u)\n",
-                    name, unsigned(f.formatTag), unsigned(f.channels), unsigned(f.bitsPerSample),
-                    unsigned(f.blockAlign));
+        std::fprintf(stderr,
+                     "%s: error: unsupported format (tag %u, %u channels, %u bits, block %u)\n",
+                     name, unsigned(f.formatTag), unsigned(f.channels), unsigned(f.bitsPerSample),
+                     unsigned(f.blockAlign));
         return false;
     }
     const uint64_t frames = file->GetDataSize() / f.blockAlign;
@@ -63,8 +65,9 @@ bool Check(const char *name) {
             // Only what was decoded before the fault counts; the rest of this
             // buffer is the silence the reader filled in.
             const uint64_t decoded = file->GetFaultPosition() / f.blockAlign;
-            std::printf("%s: error: decoder fault after frames=%" PRIu64 " of %" PRIu64 "\n", name,
-                        decoded, frames);
+            std::fprintf(stderr,
+                         "%s: error: decoder fault after frames=%" PRIu64 " of %" PRIu64 "\n", name,
+                         decoded, frames);
             return false;
         }
     }
@@ -77,6 +80,8 @@ bool Check(const char *name) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The engine's messages are the tool's errors: on the standard error.
+    errLogSetSink(errLogToStderr);
     if (argc < 2) {
         std::fprintf(stderr, "usage: sndcheck FILE...\n");
         return 2;

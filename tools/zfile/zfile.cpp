@@ -5,6 +5,7 @@
 //   zfile unpack FILE   writes the unpacked contents of FILE to the standard
 //                       output; exits 1 with a message when FILE is broken
 
+#include "engine/data/error_log.h"
 #include "engine/data/files.h"
 #include "engine/util/memory.h"
 
@@ -104,6 +105,8 @@ int Unpack(const char *name) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The engine's messages are the tool's errors: on the standard error.
+    errLogSetSink(errLogToStderr);
     if (argc == 4 && std::strcmp(argv[1], "pack") == 0) {
         return Pack(argv[2], argv[3]);
     }

@@ -1,8 +1,11 @@
 #include "engine/platform/draw/png_file.h"
 
+#include "engine/platform/fs/atomic_file.h"
 #include "engine/platform/fs/file_system.h"
+#include "engine/util/png_chunks.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -34,16 +37,24 @@ bool drawWritePng(const char *path, const uint32_t *argb, int width, int height,
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = keepAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    // Opened without following a link in the file's place.
-    std::FILE *file = fsOpenForWriting(path, "wb");
-    if (!file) {
+    // Encoded in memory, then written whole through a temporary file beside
+    // the target: a failed write (a full disk) keeps the old picture.
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, bytes.data(), width * channels,
+                                   nullptr)) {
+        png_image_free(&image);
         return false;
     }
-    const int ok =
-        png_image_write_to_stdio(&image, file, 0, bytes.data(), width * channels, nullptr);
+    std::vector<uint8_t> encoded(size);
+    const int ok = png_image_write_to_memory(&image, encoded.data(), &size, 0, bytes.data(),
+                                             width * channels, nullptr);
     png_image_free(&image);
-    const bool closed = std::fclose(file) == 0;
-    return ok != 0 && closed;
+    // A link planted in the picture's place is neither followed nor replaced.
+    struct stat st;
+    if (ok == 0 || (lstat(path, &st) == 0 && S_ISLNK(st.st_mode))) {
+        return false;
+    }
+    return fsReplaceFile(path, encoded.data(), size) != 0;
 }
 
 bool drawReadPng(const char *path, std::vector<uint32_t> *argb, int *width, int *height,
@@ -51,10 +62,28 @@ bool drawReadPng(const char *path, std::vector<uint32_t> *argb, int *width, int 
     if (!path || !argb || !width || !height) {
         return false;
     }
+    // Read whole and its chunks checked first: a chunk's length is not
+    // allocated before it is known to be in the file.
+    std::vector<uint8_t> file;
+    if (std::FILE *f = std::fopen(path, "rb")) {
+        uint8_t block[65536];
+        size_t n = 0;
+        while ((n = std::fread(block, 1, sizeof(block), f)) > 0)
+            file.insert(file.end(), block, block + n);
+        std::fclose(f);
+    }
+    if (file.size() >= 8 && png_sig_cmp(file.data(), 0, 8) == 0) {
+        if (const char *fault = pngChunkFault(file.data(), file.size())) {
+            if (error) {
+                *error = fault;
+            }
+            return false;
+        }
+    }
     png_image image;
     std::memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) {
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
         if (error) {
             *error = image.message;
         }

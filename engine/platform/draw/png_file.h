@@ -8,8 +8,10 @@
 #include <vector>
 
 // Writes argb (width x height, pitchPixels apart) as an 8-bit RGB PNG, or
-// RGBA when keepAlpha is set. Returns false when the file cannot be written
-// or the arguments are not a picture.
+// RGBA when keepAlpha is set, through a temporary file renamed over path
+// only when every write and the close succeeded. Returns false (path keeps
+// its old content) when the file cannot be written or the arguments are not a
+// picture.
 bool drawWritePng(const char *path, const uint32_t *argb, int width, int height, int pitchPixels,
                   bool keepAlpha = false);
 

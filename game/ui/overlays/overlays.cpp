@@ -3,6 +3,7 @@
 #include <new>
 
 #include "game/level/level_parts.h"
+#include "game/level/level_seams.h"
 #include "game/level/level_view.h"
 #include "game/level/object_factory.h"
 #include "game/ui/overlays/hint_window.h"
@@ -18,6 +19,14 @@ template <class T> Map::sObjectClass HintIconClass() {
         return new (memory) T(args.hintInfo);
     };
     return c;
+}
+
+bool HideInfoAfterDelay(Map::cObject *hint) {
+    auto *info = dynamic_cast<Icon::cObjectInfo *>(hint);
+    if (info != nullptr) {
+        info->Hide(true);
+    }
+    return info != nullptr;
 }
 
 bool PointHintMarker(Map::cObject *marker, int objectId, bool flag) {
@@ -51,12 +60,16 @@ void DestroyHintInfo(Icon::cHintInfo *window) {
 
 } // namespace
 
-void InstallOverlays() {
+void RegisterOverlayClasses() {
     int count = 0;
     const sIconBinding *b = Bindings(&count);
     for (int i = 0; i < count; ++i) {
         Map::BindObjectClass(b[i].className, b[i].cls);
     }
+}
+
+void InstallOverlays() {
+    RegisterOverlayClasses();
     Game::sLevelHooks hooks = Game::LevelHooks();
     FillOverlayHooks(hooks);
     Game::SetLevelHooks(hooks);
@@ -67,6 +80,7 @@ void InstallOverlays() {
     maker.create = CreateHintInfo;
     maker.destroy = DestroyHintInfo;
     Map::SetHintInfoMaker(maker);
+    Map::SetHideHintAfterClick(HideInfoAfterDelay);
 }
 
 void UninstallOverlays() {
@@ -76,6 +90,7 @@ void UninstallOverlays() {
         Map::BindObjectClass(b[i].className, Map::sObjectClass());
     }
     Map::SetHintInfoMaker(Map::sHintInfoMaker());
+    Map::SetHideHintAfterClick(nullptr);
 }
 
 Icon::cHintInfo *CreateHintInfo() {

@@ -14,8 +14,12 @@ class cHintInfo;
 // object hint window and the hint arrow.
 
 // Binds the icon classes to the object factory's table (every "icon"
-// sub-type) and makes every factory built afterwards load its own hint
-// window. Call once before the factory is built.
+// sub-type): the library's one register call, made by InstallOverlays and by
+// the map compiler.
+void RegisterOverlayClasses();
+// RegisterOverlayClasses, the overlay hooks, and every factory built
+// afterwards loads its own hint window. Call once before the factory is
+// built.
 void InstallOverlays();
 // Takes the bindings and the hint window maker back (tests).
 void UninstallOverlays();

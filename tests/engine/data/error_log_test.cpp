@@ -37,6 +37,18 @@ std::string ErrLogText() {
     return text;
 }
 
+// The messages of the log without its header and their stamps.
+std::string LogMessages() {
+    const std::string text = ErrLogText();
+    std::string out;
+    for (size_t at = text.find(" -> "); at != std::string::npos; at = text.find(" -> ", at)) {
+        const size_t end = text.find('\n', at);
+        out += text.substr(at + 4, end - at - 3);
+        at = end;
+    }
+    return out;
+}
+
 class ErrorLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,6 +56,7 @@ protected:
         settingsResetPaths();
         errLogSetClock(FixedClock);
         errLogReset();
+        unlink("gerr.log");
         logSetLevel(kLogLevelUnread);
     }
     void TearDown() override {
@@ -76,18 +89,47 @@ TEST_F(ErrorLogTest, FirstMessageStartsTheLogWithItsHeader) {
     EXPECT_NE(ErrLogText().find("-> third\n"), std::string::npos);
 }
 
-TEST_F(ErrorLogTest, LongMessagesAreCutToTheBuffer) {
+TEST_F(ErrorLogTest, EveryMessageIsOneLineEndedByItsLineBreak) {
+    errLog("no break %d", 1);
+    errLog("%s", "");
+    errLog("kept\n");
+    const std::string text = ErrLogText();
+    EXPECT_EQ(text.substr(text.find("\n", text.find("Run data")) + 1),
+              "21-12-2026 06:07:08.009 -> no break 1\n"
+              "21-12-2026 06:07:08.009 -> \n"
+              "21-12-2026 06:07:08.009 -> kept\n");
+}
+
+TEST_F(ErrorLogTest, LongMessagesAreCutToTheBufferAndStillEndTheLine) {
     const std::string big(10000, 'x');
     const int prefix = 27;
     EXPECT_EQ(errLog("%s", big.c_str()), prefix + kErrLogBufferSize - 1);
-    const std::string text = ErrLogText();
+    std::string text = ErrLogText();
     const size_t start = text.find("-> ") + 3;
-    EXPECT_EQ(text.size() - start, static_cast<size_t>(kErrLogBufferSize - 1));
+    EXPECT_EQ(text.substr(start), big.substr(0, kErrLogBufferSize - 2) + "\n");
 
+    errLogReset();
+    unlink("gerr.log");
     logSetLevel(0);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(logPrint(0, "%s%s", big.c_str(), "tail"), kErrLogBufferSize - 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), big.substr(0, kErrLogBufferSize - 1));
+    EXPECT_EQ(logPrint(0, "%s%s", big.c_str(), "tail"), prefix + kErrLogBufferSize - 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    text = ErrLogText();
+    EXPECT_EQ(text.substr(text.find("-> ") + 3), big.substr(0, kErrLogBufferSize - 2) + "\n");
+}
+
+TEST_F(ErrorLogTest, ASinkTakesTheMessagesInsteadOfTheFile) {
+    static std::string got;
+    got.clear();
+    errLogSetSink([](const char *message) { got += message; });
+    errLog("one %d", 1);
+    logSetLevel(0);
+    logPrint(0, "two\n");
+    errLogSetSink(nullptr);
+    EXPECT_EQ(got, "one 1\ntwo\n");
+    EXPECT_NE(access("gerr.log", F_OK), 0);
+    errLog("three\n");
+    EXPECT_NE(ErrLogText().find("-> three\n"), std::string::npos);
 }
 
 TEST_F(ErrorLogTest, UnopenableLogWritesNothingAndRetries) {
@@ -100,7 +142,7 @@ TEST_F(ErrorLogTest, UnopenableLogWritesNothingAndRetries) {
     EXPECT_NE(ErrLogText().find("-> kept\n"), std::string::npos);
 }
 
-TEST_F(ErrorLogTest, VerboseThresholdFiltersTheIniMessages) {
+TEST_F(ErrorLogTest, VerboseThresholdFiltersTheIniMessagesIntoTheLog) {
     ASSERT_TRUE(WriteFile(QuorvaneIni(), "\xEF\xBB\xBF[Quorvane]\nverbose=1\n"));
     ASSERT_TRUE(WriteFile("unsigned.ini", "[s]\nnovalue\n"));
     iniUnloadAll();
@@ -108,12 +150,15 @@ TEST_F(ErrorLogTest, VerboseThresholdFiltersTheIniMessages) {
     testing::internal::CaptureStdout();
     iniGetInt("absent.ini", "s", "k", 0);
     iniGetInt("unsigned.ini", "s", "k", 0);
-    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(logGetLevel(), 1);
-    // The missing-file message carries no line break of its own.
-    EXPECT_EQ(out, "Cannot load ini from file (absent.ini)"
-                   "Performance warning: please use utf-8 or utf-16 files with signatures "
-                   "(unsigned.ini)\n");
+    // One line each, the missing-file message ended like the others.
+    const std::string messages = LogMessages();
+    EXPECT_NE(messages.find("Cannot load ini from file (absent.ini)\n"
+                            "Performance warning: please use utf-8 or utf-16 files with "
+                            "signatures (unsigned.ini)\n"),
+              std::string::npos)
+        << messages;
 }
 
 TEST_F(ErrorLogTest, ThresholdLevels) {
@@ -130,10 +175,11 @@ TEST_F(ErrorLogTest, ThresholdLevels) {
         }
         iniUnloadAll();
         logSetLevel(kLogLevelUnread);
-        testing::internal::CaptureStdout();
+        errLogReset();
+        unlink("gerr.log");
         logPrint(c.level, "at %d\n", c.level);
         logPrint(c.level + 1, "above\n");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "at " + std::to_string(c.level) + "\n")
+        EXPECT_EQ(LogMessages(), "at " + std::to_string(c.level) + "\n")
             << (c.file ? c.file : "none");
     }
 }
@@ -147,12 +193,10 @@ TEST_F(ErrorLogTest, KeysWithoutValueAreLevelFour) {
     }
     ASSERT_TRUE(WriteFile("novaluew.ini", wide));
     logSetLevel(4);
-    testing::internal::CaptureStdout();
     iniGetInt("novalue.ini", "s", "k", 0);
     iniGetInt("novaluew.ini", "s", "k", 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "(gIniKey): Key wihout a value (lonely)!\n"
-              "Warning (gIniKey): Key wihout a value (QV)!\n");
+    EXPECT_EQ(LogMessages(), "(gIniKey): Key wihout a value (lonely)!\n"
+                             "Warning (gIniKey): Key wihout a value (QV)!\n");
 }
 
 // The "crash" key of "game.ini" chooses how much the report holds.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -181,9 +183,11 @@ TEST_F(FontTest, GlyphsAndAlignment) {
 
 TEST_F(FontTest, MissingGlyphsAreReported) {
     logSetLevel(2);
-    testing::internal::CaptureStdout();
+    errLogReset();
+    unlink("gerr.log");
     Draw(0, 0, u"ACZ");
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string out; // the error log
+    qvtest::ReadFile("gerr.log", &out);
     EXPECT_NE(out.find("Glyph was not found for code 67"), std::string::npos) << out;
     EXPECT_NE(out.find("Glyph was not found for code 90"), std::string::npos) << out;
     EXPECT_EQ(out.find("code 65"), std::string::npos) << out;

@@ -310,6 +310,51 @@ TEST_F(HeadlessRun, ScreenshotWritesTheLastFrameAsPng) {
     EXPECT_FALSE(b->WriteScreenshot("/nonexistent-folder/x.png"));
 }
 
+TEST_F(HeadlessRun, AScreenshotThatCannotBeWrittenEndsTheRunAndFailsIt) {
+    const uint32_t pixel = 0xFF336699;
+    // A scripted one: the run is closed at once, and its end reports the failure.
+    CHeadlessBackend *b = Start("0f screenshot no-such-folder/a.png\n"
+                                "50f focus 0\n");
+    platPresentFrame(&pixel, 1, 1, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Drain(), std::vector<uint32_t>{WM_SYSCOMMAND}); // the close command
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "headless: line 1: cannot write the screenshot \"no-such-folder/a.png\"\n");
+    EXPECT_EQ(b->FailedScreenshots(), 1);
+    EXPECT_EQ(platShutdown(), 1);
+
+    // The one of --screenshot, written when the run ends: 0 when written, 1
+    // with the message when not.
+    struct Case {
+        const char *path;
+        bool present;
+        int result;
+        const char *message;
+    };
+    for (const Case &c :
+         {Case{"end.png", true, 0, ""},
+          Case{"no-such-folder/end.png", true, 1,
+               "headless: cannot write the screenshot \"no-such-folder/end.png\"\n"},
+          Case{"end2.png", false, 1,
+               "headless: cannot write the screenshot \"end2.png\" (no frame was presented)\n"}}) {
+        sHeadlessConfig config;
+        config.screenshotAtEnd = c.path;
+        platSetBackend(std::make_unique<CHeadlessBackend>(std::move(config)));
+        if (c.present) {
+            platPresentFrame(&pixel, 1, 1, 1);
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(platShutdown(), c.result) << c.path;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    }
+    std::vector<uint32_t> back;
+    int w = 0;
+    int h = 0;
+    std::string error;
+    ASSERT_TRUE(drawReadPng("end.png", &back, &w, &h, &error)) << error;
+    EXPECT_EQ(back, std::vector<uint32_t>{pixel});
+}
+
 TEST_F(HeadlessRun, MessageBoxesGoToTheLog) {
     static std::string logged;
     logged.clear();

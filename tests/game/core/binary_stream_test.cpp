@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/data/ini_file.h"
+#include "engine/platform/fs/atomic_file.h"
 #include "game/core/binary_stream.h"
 #include "tests/support/test_support.h"
 
@@ -71,6 +73,56 @@ TEST(BinaryStream, TooLongStringIsRefusedAndNothingWritten) {
     // Without a file the writers do nothing.
     EXPECT_FALSE(out.WriteInt(1));
     EXPECT_FALSE(out.WriteString("a"));
+}
+
+// A replacement takes the place of the old file only when every write went
+// out: a refused string, a failed write (a full disk), or a close before the
+// commit keep the old bytes, and no temporary file stays behind.
+TEST(BinaryStream, ReplacementIsWholeOrNotAtAll) {
+    std::filesystem::create_directory("replace");
+    const std::string path = "replace/map.bin";
+    ASSERT_TRUE(qvtest::WriteFile(path, "old"));
+    struct sCase {
+        const char *what;
+        void (*spoil)(cBinaryStream &);
+        bool commit;
+    };
+    const sCase cases[] = {
+        {"a refused string", [](cBinaryStream &s) { s.WriteString(std::string(128, 'x').c_str()); },
+         true},
+        {"a failed write", [](cBinaryStream &) { fsInjectFailure(kFsStepWrite, 0); }, true},
+        {"a close before the commit", [](cBinaryStream &) {}, false},
+    };
+    for (const sCase &c : cases) {
+        cBinaryStream out;
+        ASSERT_TRUE(out.OpenReplace(path.c_str())) << c.what;
+        out.WriteInt(7);
+        c.spoil(out);
+        out.WriteInt(8);
+        if (c.commit) {
+            EXPECT_FALSE(out.CommitReplace()) << c.what;
+        } else {
+            out.Close();
+        }
+        fsClearInjectedFailures();
+        std::string bytes;
+        ASSERT_TRUE(qvtest::ReadFile(path, &bytes));
+        EXPECT_EQ(bytes, "old") << c.what;
+        int entries = 0;
+        for (const auto &e : std::filesystem::directory_iterator("replace")) {
+            (void)e;
+            ++entries;
+        }
+        EXPECT_EQ(entries, 1) << c.what << ": a temporary file was left";
+    }
+    cBinaryStream out;
+    ASSERT_TRUE(out.OpenReplace(path.c_str()));
+    EXPECT_TRUE(out.WriteInt(1));
+    EXPECT_TRUE(out.CommitReplace());
+    std::string bytes;
+    ASSERT_TRUE(qvtest::ReadFile(path, &bytes));
+    EXPECT_EQ(bytes, Bytes({1, 0, 0, 0}));
+    EXPECT_FALSE(out.CommitReplace()); // nothing open any more
 }
 
 TEST(BinaryStream, ShortDataFailsCleanlyAndStaysFailed) {
