@@ -13,9 +13,11 @@ if(QV_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(qv_options INTERFACE -fsanitize=address,undefined)
 endif()
+# In the fuzz tree, as in the sanitizer tree, every report stops the run:
+# a finding that only printed a line would pass as clean.
 if(QV_FUZZ)
   target_compile_options(qv_options INTERFACE
-    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(qv_options INTERFACE -fsanitize=address,undefined)
 endif()
 

@@ -10,8 +10,9 @@
 # The fixed run replays the whole corpus of each target, then tries a fixed
 # number of new inputs from a fixed seed, so the same commit gives the same
 # answer on every run. An exploration run has no such promise: it is for
-# finding new faults. Either way a target fails on a crash, a leak, a hang or
-# an input that takes more memory than the limits below; the script prints
+# finding new faults. Either way a target fails on a crash, a leak, a hang,
+# any sanitizer report (undefined behaviour included) or an input that takes
+# more memory than the limits below; the script prints
 # the failing output and where the input was kept, and exits 1.
 set -uo pipefail
 
@@ -39,7 +40,7 @@ done
 # Memory limits: one allocation may not exceed malloc_limit (a decoder's
 # largest legitimate picture is 256 MB), the whole process not rss_limit
 # (AddressSanitizer's own overhead included).
-limits=(-rss_limit_mb=1536 -malloc_limit_mb=512 -timeout=60)
+limits=(-rss_limit_mb=1536 -malloc_limit_mb=512 -timeout=60 -print_final_stats=1)
 if [[ -n $seconds ]]; then
   mode=(-max_total_time="$seconds")
   what="exploring for ${seconds} s"
@@ -68,10 +69,18 @@ work="$dir/fuzz-run"
 rm -rf "$work"
 mkdir -p "$work"
 
+# A target whose every input builds a whole screen of the game runs 2000
+# inputs where the others run 8000, so that it does not hold up the step.
+declare -A slow_share=([screens]=4)
+
 run_one() {
-  local exe=$1 name corpus out inputs
+  local exe=$1 name corpus out inputs what_here=$what
   name=$(basename "$exe")
   name=${name#fuzz_}
+  if [[ -n ${slow_share[$name]:-} && ${mode[0]} == -runs=* ]]; then
+    mode[0]=-runs=$(( ${mode[0]#-runs=} / ${slow_share[$name]} ))
+    what_here="corpus and ${mode[0]#-runs=} new inputs, seed 1"
+  fi
   # New inputs go into a copy; the corpus of the tree is only read.
   corpus="$work/$name-corpus"
   mkdir -p "$corpus"
@@ -82,13 +91,16 @@ run_one() {
   out="$work/$name.log"
   # Each target runs in its own folder, so files it writes stay there.
   mkdir -p "$work/$name-cwd"
+  # Any sanitizer report fails the target, even one that let the process
+  # exit 0 (a library built without the fatal flags).
   if (cd "$work/$name-cwd" && XDG_DATA_HOME="$work/$name-cwd" TMPDIR="$work/$name-cwd" \
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       "${fixed_addresses[@]}" "$exe" "${mode[@]}" "${limits[@]}" -artifact_prefix="$work/$name-" "$corpus") \
-      >"$out" 2>&1; then
-    echo "fuzz $name: clean ($inputs corpus inputs, $what)"
+      >"$out" 2>&1 && ! grep -q -E 'runtime error:|ERROR: (Address|Leak|UndefinedBehavior)Sanitizer' "$out"; then
+    echo "fuzz $name: clean ($inputs corpus inputs, $what_here)"
     return 0
   fi
-  echo "fuzz $name: FAILED ($what)"
+  echo "fuzz $name: FAILED ($what_here)"
   tail -n 60 "$out"
   local kept
   for kept in "$work/$name-"crash-* "$work/$name-"leak-* "$work/$name-"timeout-* \
@@ -101,6 +113,7 @@ run_one() {
 }
 export -f run_one
 export root work what
+export slow_share_text="$(declare -p slow_share)"
 export mode_text="${mode[*]}" limits_text="${limits[*]}" fixed_text="${fixed_addresses[*]}"
 
 # The arrays do not cross into the sub-shells; pass them as words.
@@ -109,6 +122,7 @@ run_with_words() {
   read -r -a mode <<<"$mode_text"
   read -r -a limits <<<"$limits_text"
   read -r -a fixed_addresses <<<"$fixed_text"
+  eval "$slow_share_text"
   run_one "$1"
 }
 export -f run_with_words

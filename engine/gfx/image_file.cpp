@@ -14,6 +14,7 @@
 #include "engine/gfx/image_source.h"
 #include "engine/platform/fs/file_system.h"
 #include "engine/util/memory.h"
+#include "engine/util/png_chunks.h"
 
 namespace {
 
@@ -755,24 +756,6 @@ void PngRead(png_structp png, png_bytep out, png_size_t count) {
 
 void PngWarning(png_structp, png_const_charp) {}
 
-// Every chunk up to "IEND" must lie inside the data: the library would
-// otherwise allocate what a chunk's length claims before finding out that
-// the bytes are not there. Null when they fit, else the fault.
-const char *PngChunkFault(const uint8_t *data, size_t size) {
-    size_t pos = 8;
-    while (size - pos >= 12) {
-        const uint32_t length = uint32_t(data[pos]) << 24 | uint32_t(data[pos + 1]) << 16 |
-                                uint32_t(data[pos + 2]) << 8 | data[pos + 3];
-        if (length > size - pos - 12)
-            return "a chunk runs past the end of the data";
-        const bool end = std::memcmp(data + pos + 4, "IEND", 4) == 0;
-        pos += 12 + size_t(length);
-        if (end)
-            return nullptr;
-    }
-    return "the data ends before its IEND chunk";
-}
-
 // Ancillary chunks the loader never uses and that would make the library
 // allocate (texts, profiles, suggested palettes): skipped unread.
 const png_byte kPngIgnoredChunks[] = "iCCP\0iTXt\0tEXt\0zTXt\0sPLT\0eXIf";
@@ -806,7 +789,7 @@ int cPNGImage::LoadFromMemory(uint8_t *bytes, int size) {
         memFree(bytes);
         return -1;
     }
-    if (const char *fault = PngChunkFault(bytes, static_cast<size_t>(size))) {
+    if (const char *fault = pngChunkFault(bytes, static_cast<size_t>(size))) {
         errLog("PNG image refused: %s (%s)\n", fault, SourceName());
         memFree(bytes);
         return -1;

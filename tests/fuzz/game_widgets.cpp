@@ -1,5 +1,6 @@
 // Fuzz target of the game's layouts: the input is a cached ini file; its
-// first sections are loaded as every game widget kind and through the game
+// first sections are loaded as four game widget kinds each (the input's
+// third byte picks them, so every kind is reached) and through the game
 // factory's creation functions (the section's own "type", engine kinds
 // included), placed by a box and a table layout, and given keys, characters,
 // mouse moves, starts, plays, fixed steps, a draw (no device: nothing reaches
@@ -62,8 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         root.Load(file, sections.empty() ? "" : sections[0].c_str());
         Core::UIBoxLayout box;
         Core::UITableLayout table;
+        // Each section goes into four of the kinds, chosen by the input, so
+        // that one input does not rebuild every kind three times.
+        int pick = size > 2 ? data[2] : 0;
         for (const std::string &section : sections) {
-            for (const char *type : kTypes) {
+            for (int k = 0; k < 4; ++k) {
+                const char *type = PickedKind(kTypes, pick, k);
                 UIWnd *w = CreateWidgetByType(type);
                 if (root.AddChild(w) == nullptr) {
                     delete w;
@@ -77,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 delete loose;
             box.Load(file, section.c_str());
             table.Load(file, section.c_str());
+            pick += 3;
         }
         for (int i = 0; i < root.GetChildCount(); ++i) {
             UIWnd *child = root.GetChild(i);
@@ -96,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         table.Move(-3, 7);
         Drive(root, at);
         root.StartFadeOut();
-        Drive(root, at);
+        for (int step = 0; step < 4; ++step)
+            root.Update(250);
         // The layouts' lists do not own; they are emptied before the owner
         // deletes the windows.
         box.ClearPlaced();

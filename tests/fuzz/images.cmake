@@ -5,6 +5,7 @@ qv_fuzz_target(tga SOURCES ${CMAKE_CURRENT_LIST_DIR}/image_loader.cpp LIBS quorv
 target_compile_definitions(fuzz_tga PRIVATE QV_FUZZ_IMAGE=1)
 qv_fuzz_target(png SOURCES ${CMAKE_CURRENT_LIST_DIR}/image_loader.cpp LIBS quorvane_gfx)
 target_compile_definitions(fuzz_png PRIVATE QV_FUZZ_IMAGE=2)
+target_link_libraries(fuzz_png PRIVATE quorvane_platform_draw)
 qv_fuzz_target(jpeg SOURCES ${CMAKE_CURRENT_LIST_DIR}/image_loader.cpp LIBS quorvane_gfx)
 target_compile_definitions(fuzz_jpeg PRIVATE QV_FUZZ_IMAGE=3)
 qv_fuzz_target(font_metrics SOURCES ${CMAKE_CURRENT_LIST_DIR}/font_metrics.cpp LIBS quorvane_gfx)

@@ -1,14 +1,18 @@
 // Feeds arbitrary bytes to the level map readers. fuzz_map_bin takes them as
 // a "map.bin" and runs every load step (records through the factory into
 // the registry, grid, links, fog), then a few updates and the teardown;
-// fuzz_map_ini takes them as a "map.ini", runs the map compiler's checks and
-// creates every section's object. Nothing may crash, read outside the data
-// or leak.
+// fuzz_map_records does the same with the game set up as its program sets
+// it up (every library's classes bound by the game's register calls, the
+// shipped definition files and animation table present), so each record
+// reaches its own class's reader; fuzz_map_ini takes them as a "map.ini",
+// runs the map compiler's checks and creates every section's object.
+// Nothing may crash, read outside the data or leak.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "engine/data/ini_file.h"
 #include "game/core/animation_calls.h"
@@ -18,6 +22,9 @@
 #include "game/level/map_loader.h"
 #include "game/level/object_factory.h"
 #include "game/level/object_manager.h"
+#ifdef QV_FUZZ_GAME_DIR
+#include "tests/fuzz/game_setup.h"
+#endif
 
 namespace {
 
@@ -37,6 +44,19 @@ void SetUpOnce() {
         return;
     }
     done = true;
+#ifdef QV_FUZZ_GAME_DIR
+    InstallShippedGame();
+    // The factory with the icon child scripts, as the application loading
+    // makes it.
+    auto *factory = new Map::cObjectFactory();
+    for (const char *scripts :
+         {"data/buildings/icons.ini", "data/bonus/icons.ini", "data/artefacts/icons.ini",
+          "data/obstacles/icons.ini", "data/person/icons.ini"}) {
+        factory->LoadChildScripts(scripts);
+    }
+    Map::SetObjectFactory(factory);
+    return;
+#endif
     sAnimEngineCalls calls;
     calls.loadSprite = NoSprite;
     animSetEngineCalls(calls);

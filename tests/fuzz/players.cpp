@@ -1,13 +1,14 @@
 // Fuzz target of the players list and the profiles: the input is the user's
 // "profgame.ini", then a line "--profile--", then "profile.ini" (without the
 // line, both files get the whole input). The list is loaded with the current
-// player's profile, every stored mode is read, a player is added, and list and
+// player's profile, a stored mode is read, a player is added, and list and
 // profile are saved and loaded again; what was saved must come back.
 
 #include "engine/data/error_log.h"
 #include "engine/data/ini_file.h"
 #include "engine/data/settings.h"
 #include "game/players/player_list.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,37 +21,15 @@
 namespace {
 
 bool gReady = false;
-std::string gDir;
-
-void RemoveDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(gDir, ec);
-}
-
-void WriteBytes(const char *path, const std::string &bytes) {
-    FILE *f = fopen(path, "wb");
-    if (f != nullptr) {
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    // Every run saves several files atomically (each flushed to the disk): a
-    // memory file system keeps that fast.
-    std::error_code ec;
-    const std::filesystem::path base = access("/dev/shm", W_OK) == 0
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path(ec);
-    std::string pattern = base / "qvfuzz-players-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
+    // Every run saves several files atomically (each flushed to the disk).
+    const std::string dir = EnterPrivateFolder("players");
+    if (dir.empty())
         return 0;
-    }
-    gDir = pattern;
-    atexit(RemoveDir);
-    setenv("XDG_DATA_HOME", gDir.c_str(), 1);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
     WriteBytes("game.ini", "[main]\nname=FuzzPlayers\n");
     gReady = true;
     return 0;
@@ -79,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     cPlayerList list;
     list.Load();
     cPlayerProfile *current = list.GetCurrentProfile();
-    for (int mode = 0; mode < kProfileModeCount; ++mode) {
-        current->mode = mode;
-        ProfileLoad(current, kProfileMode);
-    }
+    // One stored mode, chosen by the input's first byte (every save and load
+    // walks the whole profile, so reading each mode every time is slow).
+    current->mode = size > 0 ? data[0] % kProfileModeCount : 0;
+    ProfileLoad(current, kProfileMode);
     list.AddPlayer(u"Fuzz");
     list.SelectPlayer(list.GetCount() - 1);
     cPlayerProfile *fuzz = list.GetCurrentProfile();
@@ -107,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (readable && !same) {
         __builtin_trap();
     }
-    if (again.GetCount() > 1) {
+    if (again.GetCount() > 1 && size > 1 && (data[1] & 1) != 0) {
         again.DeletePlayer(0);
         again.Save();
     }

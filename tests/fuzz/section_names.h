@@ -17,3 +17,9 @@ inline std::vector<std::string> FirstSectionNames(const char *file, size_t most)
         names.emplace_back(at);
     return names;
 }
+
+// The k-th of the widget kinds that an input's pick byte chooses for one
+// section: a few kinds a section, every kind reached as the byte varies.
+template <size_t N> const char *PickedKind(const char *const (&kinds)[N], int pick, int k) {
+    return kinds[static_cast<size_t>(pick + k * 5) % N];
+}

@@ -25,6 +25,7 @@
 #include "engine/gfx/sprites.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/platform.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -71,15 +72,7 @@ bool Setup() {
     WriteTga("d/f.tga", 32, 16, 32);
     WriteText("d/f.fh", "32 8 3\n65 0 0 8\n66 8 0 1 6 1\n200 16 4 0.5 9 0.5\n");
     logSetLevel(-1);
-    platSetBackend(std::make_unique<CHeadlessBackend>(sHeadlessConfig{}));
-    sPlatWindowDesc desc;
-    desc.title = u"fuzz";
-    desc.clientWidth = 64;
-    desc.clientHeight = 64;
-    desc.wndProc = platDefWindowProc;
-    if (!platCreateWindow(desc))
-        return false;
-    const bool ok = grInit(64, 64, 32, 0, 0, nullptr) == kGrInitOk;
+    const bool ok = OpenHeadlessScreen(64, 64);
     return chdir(g_home) == 0 && ok;
 }
 

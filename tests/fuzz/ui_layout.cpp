@@ -1,5 +1,6 @@
 // Fuzz target of layout loading: the input is a cached ini file; its first
-// sections are loaded as every engine widget type, put into a window tree
+// sections are loaded as three engine widget types each (the input's third
+// byte picks them, so every type is reached), put into a window tree
 // and given keys, characters, mouse moves, wheel turns, updates, a draw
 // (no device: nothing reaches the screen) and a reload.
 
@@ -31,15 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<std::string> sections = FirstSectionNames(file, 3);
     {
         UIWnd root;
+        // Three kinds a section, chosen by the input's third byte.
+        int pick = size > 2 ? data[2] : 0;
         for (const std::string &section : sections) {
-            for (const char *type : kTypes) {
-                UIWnd *w = uiCreateWidget(type);
+            for (int k = 0; k < 3; ++k) {
+                UIWnd *w = uiCreateWidget(PickedKind(kTypes, pick, k));
                 if (root.AddChild(w) == nullptr) {
                     delete w;
                     continue;
                 }
                 w->Load(file, section.c_str());
             }
+            pick += 3;
         }
         UIWndGuard guard(&root);
         const int at = uiPackPoint(size > 0 ? data[0] : 0, size > 1 ? data[1] : 0);

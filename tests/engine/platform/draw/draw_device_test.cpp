@@ -344,4 +344,11 @@ TEST(DrawPng, RefusesBadArgumentsAndFiles) {
     EXPECT_FALSE(drawReadPng("cut.png", &out, &w, &h, &error));
     ASSERT_TRUE(qvtest::WriteFile("junk.png", "not a picture at all"));
     EXPECT_FALSE(drawReadPng("junk.png", &out, &w, &h, &error));
+    // A chunk after the header that claims 2 GB is refused before anything
+    // that large is allocated.
+    ASSERT_TRUE(qvtest::WriteFile("claims.png", bytes.substr(0, 33) +
+                                                    std::string("\x7f\xff\xff\xf0sPLT", 8) +
+                                                    std::string(16, '\0')));
+    EXPECT_FALSE(drawReadPng("claims.png", &out, &w, &h, &error));
+    EXPECT_EQ(error, "a chunk runs past the end of the data");
 }
