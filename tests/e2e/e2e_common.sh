@@ -47,11 +47,23 @@ is_comics() {
     [ "$sb" -gt $((sr + 60)) ] && [ "$gg" -gt $((gr + 40)) ]
 }
 
+# check_error_log [WHO]: the error log holds no error. Its header and the
+# engine's diagnostics are none: an ini file that is not there (a new
+# player's profile, the scores of a level not played before) and the
+# pictures still held at exit.
+check_error_log() {
+    local errors
+    errors=$(grep -v -e '^Quorvane error log, build of ' -e '^-* Run data: .* -*$' \
+        -e ' -> Cannot load ini from file (.*)$' -e ' -> CBaseCounterManager: ' \
+        gerr.log 2> /dev/null)
+    if [ -n "$errors" ]; then
+        echo "${1:+$1: }errors in gerr.log:"; echo "$errors"; fail=1
+    fi
+}
+
 # The error log, the game log, the players file and the new player's profile.
 check_run_files() {
-    if [ -s gerr.log ]; then
-        echo "gerr.log is not empty:"; cat gerr.log; fail=1
-    fi
+    check_error_log
     expect "the game log log.txt written" "[ -s log.txt ]"
     local profile="$work/data/Waystone"
     expect "the players file naming Alice" "grep -q '^player1=Alice' '$profile/profgame.ini' 2>/dev/null"

@@ -1,32 +1,30 @@
 #!/usr/bin/env python3
 """Plays a headless input script into a real window as X input.
 
-  replay_window.py refs SCRIPT OUT PREFIX
+  replay_window.py refs SCRIPT OUT PREFIX [TAKEN]
       writes OUT: SCRIPT with a "screenshot PREFIX<n>.png" before its n-th
-      input event, at the same time, so that a headless run of OUT keeps the
-      screen each input met.
-  replay_window.py play WINDOW SCRIPT PREFIX [LIMIT]
-      sends the input events of SCRIPT to the X window WINDOW with xdotool.
-      The window's game runs on real time, not on the headless clock: an
-      event is sent no sooner after the one before it than the script has
-      it (a frame is 25 ms), so in the game no input comes sooner after the
-      one before than in the headless run (a pile clicked before it has
-      grown; the game clock stands still in both while a menu is open, so
-      only the time between inputs can be kept, not the time since the
-      first); and it waits until the window shows what the headless run
-      showed just before it (PREFIX<n>.png): the whole screen for a key or
-      text;
-      for a click at a point that still looked as at the first input, the
-      same look there or on the whole screen (no window over the scene that
-      was not there); else (something came or went at the point, a pile
-      grown, a window opened) a look there nearer to that screen than to the
-      first one: the window may be ahead of the headless run, never behind.
-      A point clicked in that way must have been seen nearer to the first
-      screen again (the pile taken, the window closed) before another event
-      there counts; every look at the window watches for that.
-      A screen not reached within LIMIT seconds (60) ends the run with a
-      message and exit code 1. The script's "close" ends the replay (the
-      caller closes the window).
+      input event and before its "close", at the same time, so that a
+      headless run of OUT keeps the screen each of them met; a mouse event
+      away from the pointer gets a move there first, as the real pointer
+      makes one, and the moves the window's game got before its first frame
+      (TAKEN, the "taken" file of its lock step) come first. A headless run
+      of OUT gets the input the window gets.
+  replay_window.py play WINDOW SCRIPT PREFIX FOLDER PID [LIMIT]
+      sends the input events of SCRIPT to the X window WINDOW of the game
+      PID, which runs in lock step through FOLDER (lockstep.py), beside the
+      headless run of the refs script, which writes PREFIX"done" when it
+      ends (each screen is waited for until it is written whole): the game
+      stands at the frame each event is due before, as in the headless run,
+      the window must show there what the headless run showed
+      (PREFIX<n>.png: nearly the same on the whole screen, and round the
+      point of a mouse event), and the event is sent with xdotool and waits
+      until the game has taken it. So the game in the window gets the same
+      input at the same frames as the headless one, however busy the
+      machine. The replay stops with the game standing where the script's
+      "close" is due, after the window showed the headless screen there
+      (the caller checks it and closes the window). A screen that is not
+      shown within LIMIT seconds (60), or a game that hangs, ends the
+      replay with a message and exit code 1.
 """
 import os
 import subprocess
@@ -34,25 +32,16 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
+from lockstep import Lockstep, Stopped, script_frame  # noqa: E402
 from png_pixel import read_png  # noqa: E402
 
 INPUT = {"KEY", "KEYDOWN", "KEYUP", "TEXT", "CHAR", "MOVE", "CLICK", "DBLCLICK", "DOWN", "UP"}
-KEYS = {"SPACE": "space", "ESCAPE": "Escape", "ESC": "Escape", "RETURN": "Return",
-        "ENTER": "Return", "TAB": "Tab", "BACK": "BackSpace", "BACKSPACE": "BackSpace",
-        "LEFT": "Left", "RIGHT": "Right", "UP": "Up", "DOWN": "Down", "DELETE": "Delete",
-        "HOME": "Home", "END": "End", "PAGEUP": "Prior", "PAGEDOWN": "Next"}
-BUTTONS = {"LEFT": "1", "MIDDLE": "2", "RIGHT": "3"}
 BOX = 20      # half size of the box around a click point
 STEP = 8      # grid of the whole-screen comparison
 NEAR = 48     # largest channel difference of a pixel that matches
 BOX_SHARE = 0.75
 SCREEN_SHARE = 0.80
-# Two headless screens are drawn alike: a box that kept its look differs by
-# a few steps at most, on nearly every pixel.
-SAME = 8
-UNCHANGED = 0.90
-NEARER = 0.8  # the distance to one look at most this share of that to the other
-FRAME_MS = 25  # a frame of the headless run (its --frame-ms)
+REF_LIMIT = 1200.0  # seconds for the headless run to write a screen
 
 
 def events(path):
@@ -72,13 +61,29 @@ def events(path):
     return out
 
 
-def write_refs(script, out, prefix):
+def write_refs(script, out, prefix, taken=None):
+    """A real pointer moves to the point it presses: a mouse event away from
+    the pointer gets a "move" there first, at the same time, as the window
+    gets one. The moves the window got while standing before its first frame
+    (the pointer where the window opened) come first."""
+    pointer = None
     n = 0
     with open(out, "w", encoding="utf-8") as f:
+        if taken:
+            with open(taken, encoding="ascii") as t:
+                for record in (line.split() for line in t):
+                    if record[:2] == ["0", "move"]:
+                        f.write(f"0f move {record[2]} {record[3]}\n")
+                        pointer = (record[2], record[3])
         for raw, words in events(script):
-            if words[1].upper() in INPUT:
+            name = words[1].upper()
+            if name in INPUT or name == "CLOSE":
                 f.write(f"{words[0]} screenshot {prefix}{n}.png\n")
                 n += 1
+            if name in ("CLICK", "DBLCLICK", "DOWN", "UP", "MOVE"):
+                if name != "MOVE" and pointer != (words[-2], words[-1]):
+                    f.write(f"{words[0]} move {words[-2]} {words[-1]}\n")
+                pointer = (words[-2], words[-1])
             f.write(raw + "\n")
 
 
@@ -94,34 +99,6 @@ def share(a, b, points, near=NEAR):
     return same / total if total else 0.0
 
 
-def distance(a, b, points):
-    """The mean difference of the two pictures over the points."""
-    total = 0
-    for x, y in points:
-        total += sum(abs(p - q) for p, q in zip(a[y][x * 3:x * 3 + 3], b[y][x * 3:x * 3 + 3]))
-    return total / max(1, len(points))
-
-
-def nearer(got, one, other, points):
-    """How far the picture is from being nearer to one look than to the
-    other (0 or more: it is)."""
-    return NEARER * distance(got, other, points) - distance(got, one, points)
-
-
-def script_ms(word):
-    """The time of a script line ("<N>f" or "<N>ms") in milliseconds."""
-    word = word.lower()
-    if word.endswith("ms"):
-        return int(word[:-2])
-    if word.endswith("f"):
-        return int(word[:-1]) * FRAME_MS
-    sys.exit(f"replay: not a script time: {word}")
-
-
-def xdo(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
 def read_ref(path):
     _, _, channels, rows = read_png(path)
     if channels == 3:
@@ -129,40 +106,48 @@ def read_ref(path):
     return [bytes(b for i, b in enumerate(r) if i % 4 != 3) for r in rows]
 
 
-def play(window, script, prefix, limit):
+def wait_ref(prefix, n):
+    """The headless screen n once its run, which may still go on beside the
+    window's game, has written it whole."""
+    path, done = f"{prefix}{n}.png", prefix + "done"
+    end = time.monotonic() + REF_LIMIT
+    while True:
+        if os.path.exists(path):
+            try:
+                return read_ref(path)
+            except (Exception, SystemExit):  # still being written
+                pass
+        elif os.path.exists(done):
+            raise Stopped(f"the headless run ended without writing {path}")
+        if time.monotonic() > end:
+            raise Stopped(f"the headless run wrote no {path} within {REF_LIMIT:.0f} s")
+        time.sleep(0.2)
+
+
+def play(window, script, prefix, steps, limit):
     shot = prefix + "window.xwd"
-    n = 0
-    first = None
-    # Points clicked on something that came there: [their box, the look
-    # clicked, seen gone since].
-    watched = {}
-    # The real time the last event was sent and its script time.
-    last = None
+    n = frame = 0
+    least = {"screen": 1.0, "box": 1.0}
     for raw, words in events(script):
         name = words[1].upper()
-        if name == "CLOSE":
-            break
-        if name == "SCREENSHOT" or name not in INPUT:
-            if name != "SCREENSHOT":
-                print(f"replay: skipped, not input: {raw}")
+        if name == "SCREENSHOT":
             continue
-        ref = read_ref(f"{prefix}{n}.png")
-        first = first or ref
+        if name not in INPUT and name != "CLOSE":
+            print(f"replay: skipped, not input: {raw}")
+            continue
+        frame = max(frame, script_frame(words[0]))
+        steps.stand_at(frame)
+        ref = wait_ref(prefix, n)
+        n += 1
         height, width = len(ref), len(ref[0]) // 3
         screen = [(i, j) for j in range(0, height, STEP) for i in range(0, width, STEP)]
-        n += 1
-        args = words[2:]
+        box = []
         if name in ("CLICK", "DBLCLICK", "DOWN", "UP", "MOVE"):
-            x, y = int(args[-2]), int(args[-1])
-            points = [(i, j) for j in range(max(0, y - BOX), min(height, y + BOX + 1))
-                      for i in range(max(0, x - BOX), min(width, x + BOX + 1))]
-            kept, need = share(ref, first, points, SAME) >= UNCHANGED, BOX_SHARE
-        else:
-            points, x, y = screen, None, None
-            kept, need = True, SCREEN_SHARE
-        due = script_ms(words[0])
-        floor = last[0] + max(0, due - last[1]) / 1000.0 if last else 0.0
-        end, best = max(time.monotonic(), floor) + limit, -1.0
+            x, y = int(words[-2]), int(words[-1])
+            box = [(i, j) for j in range(max(0, y - BOX), min(height, y + BOX + 1))
+                   for i in range(max(0, x - BOX), min(width, x + BOX + 1))]
+        # The game stands still: only the picture may reach the X server late.
+        end, seen = time.monotonic() + limit, (0.0, 0.0)
         while True:
             with open(shot, "wb") as f:
                 subprocess.run(["xwd", "-silent", "-id", window], stdout=f,
@@ -171,56 +156,38 @@ def play(window, script, prefix, limit):
                 got = read_png(shot)[3]
             except SystemExit:  # no window picture this time
                 got = None
-            gone = True
             if got is not None:
-                for entry in watched.values():
-                    box, look, _ = entry
-                    if nearer(got, first, look, box) >= 0:
-                        entry[2] = True
-                if kept:
-                    best = max(best, share(got, ref, points) - need,
-                               share(got, ref, screen) - SCREEN_SHARE)
-                else:
-                    gone = watched.get((x, y), [None, None, True])[2]
-                    if gone:
-                        best = max(best, nearer(got, ref, first, points))
-                if best >= 0 and time.monotonic() >= floor:
+                seen = (share(got, ref, screen), share(got, ref, box) if box else 1.0)
+                if seen[0] >= SCREEN_SHARE and seen[1] >= BOX_SHARE:
                     break
             if time.monotonic() > end:
-                print(f"replay: the window never showed what \"{raw.strip()}\" met "
-                      f"({'the same look' if kept else 'a look nearer to it than the first'}"
-                      f"{'' if gone else ', after the point looked as at first again'}; "
-                      f"best margin {best:.2f} within {limit} s)")
+                print(f"replay: at frame {frame} the window never showed what \"{raw.strip()}\" "
+                      f"met in the headless run (the same on {seen[0]:.2f} of the screen, "
+                      f"{seen[1]:.2f} round the point, within {limit:.0f} s)")
                 return 1
             time.sleep(0.2)
-        if name in ("CLICK", "DBLCLICK") and not kept:
-            watched[(x, y)] = [points, ref, False]
-        if name in ("CLICK", "DBLCLICK"):
-            button = BUTTONS[args[0].upper()]
-            xdo("mousemove", "--window", window, str(x), str(y))
-            xdo("click", *(["--repeat", "2"] if name == "DBLCLICK" else []), button)
-        elif name in ("DOWN", "UP"):
-            xdo("mousemove", "--window", window, str(x), str(y))
-            xdo("mousedown" if name == "DOWN" else "mouseup", BUTTONS[args[0].upper()])
-        elif name == "MOVE":
-            xdo("mousemove", "--window", window, str(x), str(y))
-        elif name in ("KEY", "KEYDOWN", "KEYUP"):
-            key = KEYS.get(args[0].upper(), args[0].lower())
-            xdo({"KEY": "key", "KEYDOWN": "keydown", "KEYUP": "keyup"}[name], key)
-        else:
-            text = raw.split(None, 2)[2] if len(raw.split(None, 2)) > 2 else ""
-            xdo("type", "--delay", "20", text)
-        last = (time.monotonic(), due)
+        least["screen"] = min(least["screen"], seen[0])
+        least["box"] = min(least["box"], seen[1])
+        if name == "CLOSE":
+            break
+        steps.send(window, words[1:], raw.split(None, 2)[2] if name == "TEXT" else None)
+    print(f"replay: {n} screens met as headless, the least alike "
+          f"{least['screen']:.2f} of the screen and {least['box']:.2f} round a point")
     return 0
 
 
 def main():
-    if len(sys.argv) == 5 and sys.argv[1] == "refs":
-        write_refs(sys.argv[2], sys.argv[3], sys.argv[4])
+    if len(sys.argv) in (5, 6) and sys.argv[1] == "refs":
+        write_refs(*sys.argv[2:])
         return 0
-    if len(sys.argv) in (5, 6) and sys.argv[1] == "play":
-        limit = float(sys.argv[5]) if len(sys.argv) == 6 else 60.0
-        return play(sys.argv[2], sys.argv[3], sys.argv[4], limit)
+    if len(sys.argv) in (7, 8) and sys.argv[1] == "play":
+        limit = float(sys.argv[7]) if len(sys.argv) == 8 else 60.0
+        try:
+            return play(sys.argv[2], sys.argv[3], sys.argv[4], Lockstep(sys.argv[5], sys.argv[6]),
+                        limit)
+        except Stopped as stop:
+            print(f"replay: {stop}")
+            return 1
     sys.exit(__doc__)
 
 

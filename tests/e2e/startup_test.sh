@@ -8,7 +8,7 @@
 # level 2 opens from its totem. Passes when the run ends cleanly, each screen
 # showed, the game log holds both levels' starts and the win, the players
 # file and the profile (level 2 reached) are in the profile folder and the
-# error log is empty.
+# error log holds no error.
 #   startup_test.sh <waystone binary> <built game folder>
 set -u
 source "$(dirname "$(realpath "$0")")/e2e_common.sh"

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The start-up path in the real window: the sdl2 back end on an X server of
-# its own (Xvfb), input sent as real X events with xdotool, from the logos
+# its own (Xvfb) in lock step (the game's time passes with the frames the
+# test lets it run, whatever the machine's load), input sent as real X
+# events with xdotool, from the logos
 # through the name entry, "Play", the game mode and the comics into level 1,
 # which is played with clicks on its trees until the first Wood comes home;
 # then the window is closed by the close request a window manager sends
 # (WM_DELETE_WINDOW). Passes when each screen showed, the game exits with 0
 # after the close, its game log holds the level's start, a worker sent and a
-# resource taken, and the profile was written with an empty error log. Exits
-# 77 (skipped) when Xvfb, xdotool, xwd or python3 is missing.
+# resource taken, and the profile was written with no error in the error
+# log. Exits 77 (skipped) when Xvfb, xdotool, xwd or python3 is missing.
 #   window_test.sh <waystone binary> <built game folder>
 set -u
 source "$(dirname "$(realpath "$0")")/e2e_common.sh"
@@ -17,8 +19,8 @@ start_game
 # The logos and the loading are passed by clicks until the name entry shows.
 pass_logos() { click_at 512 384; shows is_name_entry; }
 wait_for "the name entry at start-up" 60 pass_logos
-xdotool type --delay 20 Alice
-xdotool key Return
+send text Alice
+send key RETURN
 wait_for "the main menu greeting the new player" 60 shows is_main_menu
 at 802 258
 click_at 802 258
@@ -30,18 +32,18 @@ wait_for "the comics after the game mode" 60 shows is_comics
 # Escape skips the comics (once the page is shown: it is sent again while
 # the comics stay) and level 1 loads; a key leaves its loading screen.
 skip_comics() {
-    if shows is_comics; then xdotool key Escape; fi
+    if shows is_comics; then send key ESCAPE; fi
     shows is_level_loading
 }
 wait_for "the loading screen of level 1 after the comics" 60 skip_comics
-xdotool key space
+send key SPACE
 wait_for "level 1 after its loading screen" 60 shows is_level_view
 # A key starts the clock, a click on each tree orders it felled; the Wood
 # counter of the resource panel changes when the first Wood comes home.
 wood=(545 724 580 748)
 shot
 start_wood=$("${pixel[@]}" "$work/shot.xwd" --digest "${wood[@]}")
-xdotool key space
+send key SPACE
 click_at 520 340
 click_at 690 520
 wood_changed() {
