@@ -4,21 +4,14 @@
 #include <filesystem>
 
 #include "engine/data/error_log.h"
-#include "engine/data/ini_file.h"
 #include "engine/util/strings.h"
-#include "game/app/app_flow.h"
-#include "game/app/game_hooks.h"
-#include "game/app/game_sound.h"
-#include "game/app/level_flow.h"
-#include "game/core/animation_manager.h"
 #include "game/core/game_log.h"
 #include "game/core/random_streams.h"
-#include "game/core/test_switches.h"
 #include "game/core/widgets/game_root.h"
 #include "game/level/level_parts.h"
 #include "game/level/level_seams.h"
 #include "game/level/level_view.h"
-#include "game/players/player_list.h"
+#include "tests/game/app_state_reset.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/test_support.h"
 
@@ -164,27 +157,14 @@ void ResetGameState() {
         uiDeleteWnd(g_view);
         g_view = nullptr;
     }
-    if (UIWnd *root = GetRootWindow()) {
-        SetRootWindow(nullptr);
-        uiDeleteWnd(root);
-    }
-    FreeGameMap();
-    ResetAppState();
-    ResetGameSound();
-    ResetLevelFlow();
-    ReleaseAppFlow();
-    SetAppSeams(sAppSeams());
+    gametest::ResetAppFlowState();
     // The parts the program joins at start go back to the level's own.
     Game::SetLevelHooks(Game::DefaultLevelHooks());
     Game::SetViewHooks(Game::sViewHooks());
     Map::SetEffectCalls(Map::sEffectCalls());
-    ClearTestSwitches();
-    Core::cAnimationManager::Instance().Clear();
-    cPlayerList::Instance().Clear();
     Random::ClearFixedSeed();
     Random::Init(1);
     CloseLog();
-    iniUnloadAll();
 }
 
 void AppTest::SetUp() {

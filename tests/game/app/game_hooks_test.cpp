@@ -40,7 +40,14 @@ TEST_F(GameHooksTest, StepsFollowTheAccumulatorAndItsCap) {
         {-25.0f, 49.0f, 1, -1.0f},   // 24 >= 0
         {-25.0f, 24.0f, 0, -1.0f},   // not yet
         {0.0f, 1000.0f, 13, -25.0f}, // capped at 300
-        {-25.0f, 1000.0f, 12, -25.0f}, {-1.0f, 300.0f, 12, -1.0f},
+        {-25.0f, 1000.0f, 12, -25.0f},
+        {-1.0f, 300.0f, 12, -1.0f},
+        // A stall of 300 to 600 ms releases no more than the cap.
+        {-25.0f, 301.0f, 12, -25.0f},
+        {-25.0f, 450.0f, 12, -25.0f},
+        {-25.0f, 599.0f, 12, -25.0f},
+        {-25.0f, 600.0f, 12, -25.0f},
+        {0.0f, 450.0f, 13, -25.0f},
     };
     for (const sCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.accumulator << " + " << c.dt);

@@ -14,7 +14,10 @@
 #include "game/core/random_streams.h"
 #include "game/core/test_switches.h"
 #include "game/level/bonuses.h"
+#include "game/level/level_balance.h"
 #include "game/level/level_context.h"
+#include "game/level/level_parts.h"
+#include "game/level/level_setup.h"
 #include "game/objects/buildings/building_place.h"
 #include "game/objects/buildings/resource_building.h"
 #include "tests/game/objects/buildings/buildings_fixture.h"
@@ -254,6 +257,75 @@ TEST_F(BuildingFlow, SupplyIsOrderedAndCarriedIn) {
     EXPECT_EQ(store.Count(1), 0);
     EXPECT_FALSE(mill->productionTimer.IsPaused());
     EXPECT_TRUE(NoWorkerLost());
+}
+
+TEST_F(BuildingFlow, AProducerUpgradedToItsTopLevelSpawnsItsTopAmount) {
+    store.Count(kWood) = 20;
+    Map::sBuildingOption option = SawMill();
+    option.upgradeLevelMax = 3;
+    const int amounts[] = {2, 3, 5, 8};
+    for (int level = 0; level <= 3; ++level) {
+        option.levelAmounts.amounts[level] = amounts[level];
+    }
+    Map::cBuildingPlace *place = AddPlace(300, 200, option);
+    const int millId = place->BuildBuilding(HashString("sawMill"));
+    ASSERT_NE(millId, -1);
+    queue->Add(millId);
+    auto *mill = dynamic_cast<Map::cResourceBuilding *>(registry->FindById(millId));
+    ASSERT_NE(mill, nullptr);
+    ASSERT_TRUE(StepToState(mill, Map::kBuildingNormal));
+    EXPECT_EQ(mill->currentAmount, amounts[0]);
+    for (int level = 1; level <= 3; ++level) {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(
+            Until([&] { return mill->operation.state == kOpIdle && mill->CanUpgrade(true); }));
+        mill->OnCommand(-1, HashString("upgradeLevel"), 1);
+        ASSERT_TRUE(StepToState(mill, Map::kBuildingUpgraded));
+        ASSERT_TRUE(StepToState(mill, Map::kBuildingNormal));
+        EXPECT_EQ(mill->upgradeLevel, level);
+        EXPECT_EQ(mill->currentAmount, amounts[level]);
+    }
+    EXPECT_FALSE(mill->CanUpgrade(false)) << "three is the top level";
+    Harvest(mill, amounts[3]);
+}
+
+// A click on a place weighs every option against the level's [Buildings]
+// count: the option is spent once the level holds that many buildings of its
+// kind (those being built count, the dead ones do not).
+TEST_F(BuildingFlow, APlaceRefusesOneBuildingMoreThanTheLevelAllows) {
+    leveltest::WriteIni("balance.ini", "[Main]\ntBonusTime3=1000\n[Buildings]\nsawMill=2\n");
+    // The level's shared parts, the balance among them, for this test only.
+    struct sGameData {
+        sGameData() { SetupGame(1); }
+        ~sGameData() { ReleaseGameData(); }
+    } gameData;
+    ASSERT_NE(Game::GetLevelBalance(), nullptr);
+    LoadBalance(*Game::GetLevelBalance(), "balance.ini");
+    ASSERT_EQ(Game::GetLevelBalance()->GetBuildingLimit("sawMill"), 2);
+    Map::sBuildingOption unlisted = SawMill();
+    unlisted.id.FromText("quarry");
+    Map::cBuildingPlace *place = AddPlace(300, 200, SawMill());
+    place->options.PushBack(unlisted);
+    const struct {
+        int standing;
+        int dead;
+        bool reached;
+    } cases[] = {{0, 0, false}, {1, 3, false}, {2, 0, true}, {3, 0, true}};
+    float x = 500.0f;
+    int standing = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.standing << " standing, " << c.dead << " dead");
+        for (; standing < c.standing; ++standing, x += 60.0f) {
+            AddBuilding("sawMill", x, 500,
+                        standing == 0 ? Map::kBuildingOrdered : Map::kBuildingNormal);
+        }
+        for (int i = 0; i < c.dead; ++i, x += 60.0f) {
+            AddBuilding("sawMill", x, 500, Map::kBuildingNormal)->Kill();
+        }
+        place->OnClick(true);
+        EXPECT_EQ(place->options[0].limitReached, c.reached);
+        EXPECT_TRUE(place->options[1].limitReached) << "a kind the balance does not list";
+    }
 }
 
 } // namespace

@@ -15,20 +15,13 @@
 #include "engine/platform/draw/png_file.h"
 #include "engine/platform/sys_codes.h"
 #include "engine/sound/sound_device.h"
-#include "game/app/app_flow.h"
-#include "game/app/app_seams.h"
 #include "game/app/game_hooks.h"
-#include "game/app/game_sound.h"
-#include "game/app/level_flow.h"
-#include "game/core/animation_manager.h"
-#include "game/core/test_switches.h"
 #include "game/core/widgets/game_root.h"
-#include "game/core/widgets/widget_factory.h"
-#include "game/players/player_list.h"
 #include "game/ui/menus/dialogs.h"
 #include "game/ui/menus/main_menu.h"
 #include "game/ui/menus/menu_screens.h"
 #include "game/ui/menus/players_menu.h"
+#include "tests/game/app_state_reset.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/test_support.h"
 
@@ -62,25 +55,6 @@ void CopyPictures(const std::string &from, const std::string &to) {
     ASSERT_FALSE(ec) << from << ": " << ec.message();
 }
 
-void ResetState() {
-    CancelPendingScreenSwitch();
-    if (UIWnd *root = GetRootWindow()) {
-        SetRootWindow(nullptr);
-        uiDeleteWnd(root);
-    }
-    FreeGameMap();
-    ResetAppState();
-    ResetGameSound();
-    ResetLevelFlow();
-    ReleaseAppFlow();
-    SetAppSeams(sAppSeams());
-    ClearRegisteredGameWidgets();
-    ClearTestSwitches();
-    Core::cAnimationManager::Instance().Clear();
-    cPlayerList::Instance().Clear();
-    iniUnloadAll();
-}
-
 // The popup a menu screen holds, if any.
 UIWnd *PopupOf(UIWnd *window) {
     if (auto *menu = dynamic_cast<Menu::UIMainMenu *>(window)) {
@@ -95,7 +69,7 @@ UIWnd *PopupOf(UIWnd *window) {
 } // namespace
 
 void MenuTest::SetUp() {
-    ResetState();
+    gametest::ResetAppFlowState();
     // The application loading opens the sound: no thread, the steps drive it.
     sndSetThreadEnabled(false);
     qvtest::ClearErrorLog();
@@ -134,7 +108,7 @@ void MenuTest::SetUp() {
 }
 
 void MenuTest::TearDown() {
-    ResetState();
+    gametest::ResetAppFlowState();
     sndDone();
     sndSetThreadEnabled(true);
     qvtest::CloseHeadlessScreen();

@@ -14,18 +14,11 @@
 #include "engine/gfx/graphics.h"
 #include "engine/platform/draw/png_file.h"
 #include "engine/platform/sys_codes.h"
-#include "game/app/app_flow.h"
 #include "game/app/app_seams.h"
 #include "game/app/game_hooks.h"
-#include "game/app/game_sound.h"
-#include "game/app/level_flow.h"
-#include "game/core/animation_manager.h"
-#include "game/core/test_switches.h"
 #include "game/core/widgets/game_root.h"
-#include "game/core/widgets/widget_factory.h"
-#include "game/level/artefacts.h"
-#include "game/players/player_list.h"
 #include "game/ui/story/story_windows.h"
+#include "tests/game/app_state_reset.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/test_support.h"
 
@@ -56,23 +49,7 @@ UIWnd *MarkerLoading(Task::cLevelTaskContainer *, int, int level) {
 }
 
 void ResetState() {
-    CancelPendingScreenSwitch();
-    if (UIWnd *root = GetRootWindow()) {
-        SetRootWindow(nullptr);
-        uiDeleteWnd(root);
-    }
-    FreeGameMap();
-    ResetAppState();
-    ResetGameSound();
-    ResetLevelFlow();
-    ReleaseAppFlow();
-    SetAppSeams(sAppSeams());
-    ClearRegisteredGameWidgets();
-    ClearTestSwitches();
-    Core::cAnimationManager::Instance().Clear();
-    cPlayerList::Instance().Clear();
-    ReleaseArtefactList();
-    iniUnloadAll();
+    gametest::ResetAppFlowState();
     g_loadingLevel = 0;
 }
 

@@ -1,0 +1,967 @@
+#include "engine/platform/draw/rasterizer_internal.h"
+
+// The per-draw set-up of the rasterizer and the code that writes runs of
+// pixels: the portable spans, the vector ones and the one that picks them,
+// and the rows at texel scale.
+
+namespace qv_raster {
+
+bool g_portable = false;
+
+namespace {
+
+uint32_t Combine(const sRasterState &st, bool hasTex0, bool hasTex1, uint32_t tex0, uint32_t tex1,
+                 uint32_t diffuse, uint32_t specular) {
+    sPixelInputs in{diffuse, specular, hasTex0 ? tex0 : 0xFFFFFFFFu, diffuse, st.textureFactor};
+    const sRasterStage &s0 = st.stage[0];
+    uint32_t cur;
+    if (s0.colorOp == kOpDisable) {
+        cur = diffuse;
+    } else {
+        const uint32_t rgb =
+            OpColor(s0.colorOp, ArgValue(s0.colorArg1, in), ArgValue(s0.colorArg2, in));
+        uint32_t a;
+        if (s0.alphaOp == kOpDisable) {
+            a = diffuse >> 24;
+        } else {
+            a = OpChannel(s0.alphaOp, ArgValue(s0.alphaArg1, in) >> 24,
+                          ArgValue(s0.alphaArg2, in) >> 24);
+        }
+        cur = a << 24 | rgb;
+        const sRasterStage &s1 = st.stage[1];
+        if (s1.colorOp != kOpDisable) {
+            in.current = cur;
+            in.tex = hasTex1 ? tex1 : 0xFFFFFFFFu;
+            const uint32_t rgb1 =
+                OpColor(s1.colorOp, ArgValue(s1.colorArg1, in), ArgValue(s1.colorArg2, in));
+            uint32_t a1 = cur >> 24;
+            if (s1.alphaOp != kOpDisable) {
+                a1 = OpChannel(s1.alphaOp, ArgValue(s1.alphaArg1, in) >> 24,
+                               ArgValue(s1.alphaArg2, in) >> 24);
+            }
+            cur = a1 << 24 | rgb1;
+        }
+    }
+    if (st.specular && (specular & 0x00FFFFFFu) != 0) {
+        cur = (cur & 0xFF000000u) | Sat8(Chan(cur, 16) + Chan(specular, 16)) << 16 |
+              Sat8(Chan(cur, 8) + Chan(specular, 8)) << 8 | Sat8(Chan(cur, 0) + Chan(specular, 0));
+    }
+    return cur;
+}
+
+uint32_t BlendGeneric(uint32_t src, uint32_t dst, uint32_t sf, uint32_t df) {
+    const uint32_t sa = src >> 24;
+    const uint32_t da = dst >> 24;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t s = Chan(src, shift);
+        const uint32_t d = Chan(dst, shift);
+        const uint32_t fs = shift == 24 ? Factor(sf == 3 ? 5 : (sf == 4 ? 6 : sf), s, sa, d, da)
+                                        : Factor(sf, s, sa, d, da);
+        const uint32_t fd = shift == 24 ? Factor(df == 9 ? 7 : (df == 10 ? 8 : df), s, sa, d, da)
+                                        : Factor(df, s, sa, d, da);
+        out |= Sat8(Div255(s * fs + d * fd)) << shift;
+    }
+    return out;
+}
+
+SpanFn PickSpan(const sSetup &s);
+
+sSampler MakeSampler(const sRasterTexture &t) {
+    sSampler s;
+    s.texels = t.texels;
+    s.width = std::max(1, t.width);
+    s.height = std::max(1, t.height);
+    s.pitch = std::max(1, t.pitch);
+    s.alphaOr = t.alphaOr;
+    s.wrapU = t.wrapU;
+    s.wrapV = t.wrapV;
+    s.linear = t.linear;
+    if (t.bordered != nullptr) {
+        s.direct = t.bordered;
+        s.directPitch = s.width + 2;
+        s.directLow = -1;
+        s.directCountU = s.width + 1;
+        s.directCountV = s.height + 1;
+    } else {
+        s.direct = s.texels;
+        s.directPitch = s.pitch;
+        s.directLow = 0;
+        s.directCountU = s.width - 1;
+        s.directCountV = s.height - 1;
+    }
+    return s;
+}
+
+bool IsTextureArg(uint32_t arg) {
+    return arg == kArgTexture;
+}
+bool IsDiffuseArg(uint32_t arg) {
+    return arg == kArgDiffuse || arg == kArgCurrent;
+}
+
+} // namespace
+
+void Prepare(const sRasterState &st, bool varying, uint32_t diffuse, uint32_t specular,
+             bool specularZero, sSetup *out) {
+    sSetup &s = *out;
+    s.st = &st;
+    s.has0 = st.tex[0].texels != nullptr;
+    s.has1 = st.tex[1].texels != nullptr;
+    if (s.has0) {
+        s.s0 = MakeSampler(st.tex[0]);
+    }
+    if (s.has1) {
+        s.s1 = MakeSampler(st.tex[1]);
+    }
+    s.varying = varying;
+    s.diffuse = diffuse;
+    s.specular = specular;
+
+    // Is the result the stage-0 texel times a constant colour (with alpha
+    // 255 where the alpha is a constant 255)?
+    s.texOnly = false;
+    s.modulate = 0xFFFFFFFFu;
+    const sRasterStage &s0 = st.stage[0];
+    if (s.has0 && !varying && st.stage[1].colorOp == kOpDisable &&
+        (!st.specular || (specular & 0x00FFFFFFu) == 0)) {
+        auto texTimesDiffuse = [](uint32_t a1, uint32_t a2) {
+            return (IsTextureArg(a1) && IsDiffuseArg(a2)) || (IsTextureArg(a2) && IsDiffuseArg(a1));
+        };
+        bool colorTex = false;
+        uint32_t colorK = 0x00FFFFFFu;
+        if (s0.colorOp == kOpSelect1) {
+            colorTex = IsTextureArg(s0.colorArg1);
+        } else if (s0.colorOp == kOpSelect2) {
+            colorTex = IsTextureArg(s0.colorArg2);
+        } else if (s0.colorOp == kOpModulate && texTimesDiffuse(s0.colorArg1, s0.colorArg2)) {
+            colorTex = true;
+            colorK = diffuse & 0x00FFFFFFu;
+        }
+        const bool alpha255 = (diffuse >> 24) == 255;
+        int alphaKind = 0; // 0 other, 1 texture alpha times alphaK, 2 constant 255
+        uint32_t alphaK = 255;
+        if (s0.alphaOp == kOpDisable) {
+            alphaKind = alpha255 ? 2 : 0;
+        } else if (s0.alphaOp == kOpSelect1 || s0.alphaOp == kOpSelect2) {
+            const uint32_t arg = s0.alphaOp == kOpSelect1 ? s0.alphaArg1 : s0.alphaArg2;
+            alphaKind = IsTextureArg(arg) ? 1 : ((IsDiffuseArg(arg) && alpha255) ? 2 : 0);
+        } else if (s0.alphaOp == kOpModulate && texTimesDiffuse(s0.alphaArg1, s0.alphaArg2)) {
+            alphaKind = 1;
+            alphaK = diffuse >> 24;
+        }
+        if (colorTex && alphaKind != 0) {
+            s.texOnly = true;
+            s.modulate = alphaK << 24 | colorK;
+            if (alphaKind == 2) {
+                s.s0.alphaOr = 0xFF000000u;
+            }
+        }
+    }
+
+    // Texture times a varying diffuse colour.
+    s.texVarying = false;
+    if (s.has0 && varying && st.stage[1].colorOp == kOpDisable && (!st.specular || specularZero)) {
+        int color = -1; // 0 texture, 1 texture x diffuse
+        int alpha = -1;
+        if ((s0.colorOp == kOpSelect1 && IsTextureArg(s0.colorArg1)) ||
+            (s0.colorOp == kOpSelect2 && IsTextureArg(s0.colorArg2))) {
+            color = 0;
+        } else if (s0.colorOp == kOpModulate &&
+                   ((IsTextureArg(s0.colorArg1) && IsDiffuseArg(s0.colorArg2)) ||
+                    (IsTextureArg(s0.colorArg2) && IsDiffuseArg(s0.colorArg1)))) {
+            color = 1;
+        }
+        if ((s0.alphaOp == kOpSelect1 && IsTextureArg(s0.alphaArg1)) ||
+            (s0.alphaOp == kOpSelect2 && IsTextureArg(s0.alphaArg2))) {
+            alpha = 0;
+        } else if (s0.alphaOp == kOpModulate &&
+                   ((IsTextureArg(s0.alphaArg1) && IsDiffuseArg(s0.alphaArg2)) ||
+                    (IsTextureArg(s0.alphaArg2) && IsDiffuseArg(s0.alphaArg1)))) {
+            alpha = 1;
+        }
+        if (color >= 0 && alpha >= 0) {
+            s.texVarying = true;
+            s.modColor = color == 1;
+            s.modAlpha = alpha == 1;
+        }
+    }
+
+    s.constant = !s.has0 && !s.has1 && !varying;
+    if (s.constant) {
+        s.constantColor = Combine(st, false, false, 0xFFFFFFFFu, 0xFFFFFFFFu, diffuse, specular);
+    }
+
+    if (!st.blend) {
+        s.blend = kBlendOff;
+    } else if (st.srcBlend == 5 && st.dstBlend == 6) {
+        s.blend = kBlendAlpha;
+    } else if (st.srcBlend == 2 && st.dstBlend == 2) {
+        s.blend = kBlendAdd;
+    } else if (st.srcBlend == 5 && st.dstBlend == 2) {
+        s.blend = kBlendAddAlpha;
+    } else {
+        s.blend = kBlendGeneric;
+    }
+    // The alpha test as "alpha >= alphaMin" where it has that form.
+    s.simpleTest = true;
+    s.alphaFunc = st.alphaTest ? st.alphaFunc : 8;
+    s.alphaRef = st.alphaRef;
+    switch (s.alphaFunc) {
+    case 1: // never
+        s.alphaMin = 256;
+        break;
+    case 5: // greater
+        s.alphaMin = st.alphaRef + 1;
+        break;
+    case 7: // greater or equal
+        s.alphaMin = st.alphaRef;
+        break;
+    case 8: // always
+        s.alphaMin = 0;
+        break;
+    default:
+        s.alphaMin = 0;
+        s.simpleTest = false;
+        break;
+    }
+    uint32_t write = 0;
+    if (st.writeMask & 1) {
+        write |= 0x00FF0000u;
+    }
+    if (st.writeMask & 2) {
+        write |= 0x0000FF00u;
+    }
+    if (st.writeMask & 4) {
+        write |= 0x000000FFu;
+    }
+    if (st.writeMask & 8) {
+        write |= 0xFF000000u;
+    }
+    s.keep = ~write;
+#if defined(QV_RASTER_AVX2)
+    s.wide = s.simpleTest && HasAvx2();
+#endif
+    s.span = PickSpan(s);
+}
+
+namespace {
+
+inline uint32_t ColorFromAttrs(const int64_t *a, int first) {
+    uint32_t c = 0;
+    for (int i = 0; i < 4; ++i) {
+        int64_t v = (a[first + i] + 32768) >> 16;
+        v = v < 0 ? 0 : (v > 255 ? 255 : v);
+        c = c << 8 | static_cast<uint32_t>(v);
+    }
+    return c;
+}
+
+inline uint32_t SpecularFromAttrs(const int64_t *a) {
+    uint32_t c = 0;
+    for (int i = 0; i < 3; ++i) {
+        int64_t v = (a[kAttrSR + i] + 32768) >> 16;
+        v = v < 0 ? 0 : (v > 255 ? 255 : v);
+        c = c << 8 | static_cast<uint32_t>(v);
+    }
+    return c;
+}
+
+inline void Write(const sSetup &s, uint32_t *dst, uint32_t c) {
+    if (!s.Pass(c >> 24)) {
+        return;
+    }
+    const uint32_t d = *dst;
+    switch (s.blend) {
+    case kBlendAlpha:
+        c = BlendAlpha(c, d);
+        break;
+    case kBlendAdd:
+        c = BlendAdd(c, d);
+        break;
+    case kBlendAddAlpha:
+        c = BlendAddAlpha(c, d);
+        break;
+    case kBlendGeneric:
+        c = BlendGeneric(c, d, s.st->srcBlend, s.st->dstBlend);
+        break;
+    default:
+        break;
+    }
+    *dst = (c & ~s.keep) | (d & s.keep);
+}
+
+// One span of pixels; attrs are the values at the first pixel, steps the
+// change per pixel, both 16.16.
+template <int Blend>
+void SpanTexOnly(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs,
+                 const int64_t *steps) {
+    int64_t u = attrs[kAttrU0];
+    int64_t v = attrs[kAttrV0];
+    const int64_t du = steps[kAttrU0];
+    const int64_t dv = steps[kAttrV0];
+    const bool fullMask = s.keep == 0;
+    const bool modulated = s.modulate != 0xFFFFFFFFu;
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        uint32_t c = Sample(s.s0, u, v);
+        if (modulated) {
+            c = ModulateConst(c, s.modulate);
+        }
+        if (!s.Pass(c >> 24)) {
+            continue;
+        }
+        const uint32_t d = dst[i];
+        if constexpr (Blend == kBlendAlpha) {
+            c = BlendAlpha(c, d);
+        } else if constexpr (Blend == kBlendAdd) {
+            c = BlendAdd(c, d);
+        } else if constexpr (Blend == kBlendAddAlpha) {
+            c = BlendAddAlpha(c, d);
+        } else if constexpr (Blend == kBlendGeneric) {
+            c = BlendGeneric(c, d, s.st->srcBlend, s.st->dstBlend);
+        }
+        dst[i] = fullMask ? c : ((c & ~s.keep) | (d & s.keep));
+    }
+}
+
+void SpanGeneric(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs,
+                 const int64_t *steps) {
+    int64_t a[kAttrCount];
+    std::memcpy(a, attrs, sizeof(a));
+    for (int i = 0; i < count; ++i) {
+        const uint32_t t0 = s.has0 ? Sample(s.s0, a[kAttrU0], a[kAttrV0]) : 0xFFFFFFFFu;
+        const uint32_t t1 = s.has1 ? Sample(s.s1, a[kAttrU1], a[kAttrV1]) : 0xFFFFFFFFu;
+        const uint32_t diffuse = s.varying ? ColorFromAttrs(a, kAttrA) : s.diffuse;
+        const uint32_t specular = s.varying ? SpecularFromAttrs(a) : s.specular;
+        Write(s, dst + i, Combine(*s.st, s.has0, s.has1, t0, t1, diffuse, specular));
+        for (int k = 0; k < kAttrCount; ++k) {
+            a[k] += steps[k];
+        }
+    }
+}
+
+#if defined(__SSE2__)
+
+// Bilinear filtering of one pixel in 16-bit lanes, as Sample does it:
+// the four texels t00 t01 (row 0) and t10 t11 (row 1) lerped across by fu,
+// then down by fv.
+inline __m128i LerpAcross(__m128i left, __m128i right, __m128i f) {
+    // left x (256 - f) + right x f + 128, over 256; every term fits 16 bits.
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), f);
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, inv), _mm_mullo_epi16(right, f)),
+                      _mm_set1_epi16(128)),
+        8);
+}
+
+// t00 t10 t01 t11 as four 32-bit texels to the pixel in the low four lanes.
+inline __m128i Bilinear(__m128i mixed, uint32_t fu, uint32_t fv) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left = _mm_unpacklo_epi8(mixed, zero);  // t00 | t10
+    const __m128i right = _mm_unpackhi_epi8(mixed, zero); // t01 | t11
+    const __m128i h = LerpAcross(left, right, _mm_set1_epi16(static_cast<short>(fu)));
+    return LerpAcross(h, _mm_unpackhi_epi64(h, h), _mm_set1_epi16(static_cast<short>(fv)));
+}
+
+// The texels around a texel-space position (24.8 fixed point) with the
+// clamped addressing of Sample, for pixels at the texture's border.
+inline __m128i ClampedTexels(const sSampler &sm, int64_t iu, int64_t iv, __m128i orBits) {
+    const int x0 = Address(iu, sm.width, false);
+    const int x1 = Address(iu + 1, sm.width, false);
+    const uint32_t *r0 = sm.texels + static_cast<size_t>(Address(iv, sm.height, false)) * sm.pitch;
+    const uint32_t *r1 =
+        sm.texels + static_cast<size_t>(Address(iv + 1, sm.height, false)) * sm.pitch;
+    const __m128i top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(r0[x0])),
+                                           _mm_cvtsi32_si128(static_cast<int>(r0[x1])));
+    const __m128i bottom = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(r1[x0])),
+                                              _mm_cvtsi32_si128(static_cast<int>(r1[x1])));
+    return _mm_or_si128(_mm_unpacklo_epi32(top, bottom), orBits); // t00 t10 t01 t11
+}
+
+// The blend of sources and destinations in 16-bit lanes, any number of
+// pixels side by side; the result packed back to bytes.
+template <int Blend> inline __m128i BlendLanes(__m128i src16, __m128i dst8) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (Blend == kBlendOff) {
+        return _mm_packus_epi16(src16, src16);
+    } else if constexpr (Blend == kBlendAlpha) {
+        // With alpha 255 this is the source exactly: Div255(s x 255) = s.
+        const __m128i d16 = _mm_unpacklo_epi8(dst8, zero);
+        const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i r = Div255x8(Mix(src16, d16, a16));
+        return _mm_packus_epi16(r, r);
+    } else {
+        if constexpr (Blend == kBlendAddAlpha) {
+            // Every channel, alpha too, times the source alpha first.
+            const __m128i a16 = _mm_shufflehi_epi16(
+                _mm_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            src16 = Div255x8(_mm_mullo_epi16(src16, a16));
+        }
+        return _mm_adds_epu8(_mm_packus_epi16(src16, src16), dst8);
+    }
+}
+
+#if defined(QV_RASTER_AVX2)
+
+// The texture-only bilinear span four pixels at a time, for blocks whose
+// sixteen texels lie inside the texture. Texture coordinates are stepped in
+// 32 bits, which the caller has checked they fit. Returns the pixels drawn:
+// blocks from the start, the last one of fewer pixels where count runs out,
+// up to the first block that reaches outside the texture. Without Check the
+// caller has found every pixel's texels inside and the blocks do not look.
+template <int Blend, bool Check>
+__attribute__((target("avx2"))) int TexBlocksAvx2(const sSetup &s, uint32_t *dst, int count,
+                                                  int64_t u, int64_t v, int64_t du, int64_t dv) {
+    sTexBlocks c;
+    MakeTexBlocks(s, &c);
+    const int32_t du32 = static_cast<int32_t>(du);
+    const int32_t dv32 = static_cast<int32_t>(dv);
+    __m128i uu = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(u)), LaneSteps(du32));
+    __m128i vv = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(v)), LaneSteps(dv32));
+    const __m128i du4 = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(du32) * 4u));
+    const __m128i dv4 = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(dv32) * 4u));
+    int i = 0;
+    for (; i < count; i += 4) {
+        if (!TexBlock4<Blend, Check>(c, dst + i, count - i, uu, vv)) {
+            return i;
+        }
+        uu = _mm_add_epi32(uu, du4);
+        vv = _mm_add_epi32(vv, dv4);
+    }
+    return count;
+}
+
+#endif
+
+// The bilinear texture-only span in vector form: the same arithmetic as
+// Sample and the Blend functions, channel by channel in 16-bit lanes, two
+// pixels at a time where both have their four texels inside the texture;
+// texels at the border are fetched with Sample's clamping. With Varying,
+// the texel is multiplied by the interpolated diffuse colour in the
+// channels the setup names, as the MODULATE operation of the portable
+// combiner.
+template <int Blend, bool Varying>
+void SpanTexOnlyVector(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs,
+                       const int64_t *steps) {
+    const sSampler &sm = s.s0;
+    int64_t u = attrs[kAttrU0];
+    int64_t v = attrs[kAttrV0];
+    const int64_t du = steps[kAttrU0];
+    const int64_t dv = steps[kAttrV0];
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i orBits = _mm_set1_epi32(static_cast<int>(sm.alphaOr));
+    const uint64_t uLimit = static_cast<uint64_t>(sm.directCountU);
+    const uint64_t vLimit = static_cast<uint64_t>(sm.directCountV);
+    const int64_t low = sm.directLow;
+    const std::ptrdiff_t pitch = sm.directPitch;
+    const bool modulated = s.modulate != 0xFFFFFFFFu;
+    const __m128i k16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(s.modulate)), zero);
+    const __m128i k16x2 = _mm_unpacklo_epi64(k16, k16);
+    const bool anyAlpha = s.simpleTest && s.alphaMin == 0;
+    int64_t ca = attrs[kAttrA];
+    int64_t cr = attrs[kAttrR];
+    int64_t cg = attrs[kAttrG];
+    int64_t cb = attrs[kAttrB];
+    auto channel = [](int64_t a) -> short {
+        const int64_t v = (a + 32768) >> 16;
+        return static_cast<short>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    };
+    auto inside = [&](const uint32_t *r0) {
+        const __m128i top =
+            _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0)), orBits);
+        const __m128i bottom =
+            _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0 + pitch)), orBits);
+        return _mm_unpacklo_epi32(top, bottom); // t00 t10 t01 t11
+    };
+#if defined(QV_RASTER_AVX2)
+    // Four pixels at a time where the coordinates fit 32 bits all along.
+    auto fits = [](int64_t a) { return a > -(int64_t{1} << 30) && a < (int64_t{1} << 30); };
+    const bool wide = !Varying && s.wide && count >= 2 && fits(u) && fits(v) &&
+                      fits(u + (count - 1) * du) && fits(v + (count - 1) * dv);
+    if (wide) {
+        // The texel position moves one way along the span, so the texels of
+        // every pixel are inside when those of the first and the last are.
+        auto in = [&](int64_t pu, int64_t pv) {
+            const int64_t iu = ((pu - 32768 + 128) >> 8) >> 8;
+            const int64_t iv = ((pv - 32768 + 128) >> 8) >> 8;
+            return static_cast<uint64_t>(iu - low) < uLimit &&
+                   static_cast<uint64_t>(iv - low) < vLimit;
+        };
+        if (in(u, v) && in(u + (count - 1) * du, v + (count - 1) * dv)) {
+            TexBlocksAvx2<Blend, false>(s, dst, count, u, v, du, dv);
+            return;
+        }
+    }
+#endif
+    for (int i = 0; i < count;) {
+#if defined(QV_RASTER_AVX2)
+        if (wide) {
+            const int done = TexBlocksAvx2<Blend, true>(s, dst + i, count - i, u, v, du, dv);
+            if (done > 0) {
+                i += done;
+                u += done * du;
+                v += done * dv;
+                continue;
+            }
+        }
+#endif
+        const int64_t tu = (u - 32768 + 128) >> 8;
+        const int64_t tv = (v - 32768 + 128) >> 8;
+        const int64_t iu = tu >> 8;
+        const int64_t iv = tv >> 8;
+        const bool in =
+            static_cast<uint64_t>(iu - low) < uLimit && static_cast<uint64_t>(iv - low) < vLimit;
+        if constexpr (!Varying) {
+            // Two pixels whose texels are all inside: the second pixel's
+            // lanes ride in the upper half of each register.
+            const int64_t tu1 = (u + du - 32768 + 128) >> 8;
+            const int64_t tv1 = (v + dv - 32768 + 128) >> 8;
+            const int64_t iu1 = tu1 >> 8;
+            const int64_t iv1 = tv1 >> 8;
+            if (in && i + 1 < count && static_cast<uint64_t>(iu1 - low) < uLimit &&
+                static_cast<uint64_t>(iv1 - low) < vLimit) {
+                const __m128i m0 = inside(sm.direct + iv * pitch + iu);
+                const __m128i m1 = inside(sm.direct + iv1 * pitch + iu1);
+                const __m128i h0 =
+                    LerpAcross(_mm_unpacklo_epi8(m0, zero), _mm_unpackhi_epi8(m0, zero),
+                               _mm_set1_epi16(static_cast<short>(tu & 255)));
+                const __m128i h1 =
+                    LerpAcross(_mm_unpacklo_epi8(m1, zero), _mm_unpackhi_epi8(m1, zero),
+                               _mm_set1_epi16(static_cast<short>(tu1 & 255)));
+                const __m128i fv =
+                    _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(tv & 255)),
+                                       _mm_set1_epi16(static_cast<short>(tv1 & 255)));
+                __m128i src16 =
+                    LerpAcross(_mm_unpacklo_epi64(h0, h1), _mm_unpackhi_epi64(h0, h1), fv);
+                if (modulated) {
+                    src16 = Div255x8(_mm_mullo_epi16(src16, k16x2));
+                }
+                u += 2 * du;
+                v += 2 * dv;
+                uint32_t *d = dst + i;
+                i += 2;
+                const __m128i out =
+                    BlendLanes<Blend>(src16, _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d)));
+                if (anyAlpha) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), out);
+                    continue;
+                }
+                if (s.Pass(static_cast<uint32_t>(_mm_extract_epi16(src16, 3)))) {
+                    d[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
+                }
+                if (s.Pass(static_cast<uint32_t>(_mm_extract_epi16(src16, 7)))) {
+                    d[1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+                }
+                continue;
+            }
+        }
+        __m128i diffuse16 = k16;
+        if constexpr (Varying) {
+            diffuse16 = _mm_setr_epi16(s.modColor ? channel(cb) : short{255},
+                                       s.modColor ? channel(cg) : short{255},
+                                       s.modColor ? channel(cr) : short{255},
+                                       s.modAlpha ? channel(ca) : short{255}, 0, 0, 0, 0);
+            ca += steps[kAttrA];
+            cr += steps[kAttrR];
+            cg += steps[kAttrG];
+            cb += steps[kAttrB];
+        }
+        u += du;
+        v += dv;
+        uint32_t *d = dst + i;
+        ++i;
+        const __m128i texels =
+            in ? inside(sm.direct + iv * pitch + iu) : ClampedTexels(sm, iu, iv, orBits);
+        __m128i src16 =
+            Bilinear(texels, static_cast<uint32_t>(tu & 255), static_cast<uint32_t>(tv & 255));
+        if (Varying || modulated) {
+            src16 = Div255x8(_mm_mullo_epi16(src16, diffuse16));
+        }
+        if (!anyAlpha && !s.Pass(static_cast<uint32_t>(_mm_extract_epi16(src16, 3)))) {
+            continue;
+        }
+        *d = static_cast<uint32_t>(
+            _mm_cvtsi128_si32(BlendLanes<Blend>(src16, _mm_cvtsi32_si128(static_cast<int>(*d)))));
+    }
+}
+
+#endif
+
+// Untextured, one colour: the row blends with a run of that colour.
+void SpanConstant(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs,
+                  const int64_t *steps) {
+    (void)attrs;
+    (void)steps;
+    const int mode = s.blend == kBlendOff     ? RASTER_ROW_COPY
+                     : s.blend == kBlendAlpha ? RASTER_ROW_ALPHA
+                     : s.blend == kBlendAdd   ? RASTER_ROW_ADD
+                                              : RASTER_ROW_ADDALPHA;
+    uint32_t run[64];
+    for (uint32_t &c : run) {
+        c = s.constantColor;
+    }
+    for (int done = 0; done < count; done += 64) {
+        rasterBlendRow(dst + done, run, std::min(64, count - done), 0, mode, s.alphaMin);
+    }
+}
+
+SpanFn PickSpan(const sSetup &s) {
+    if (s.constant && s.keep == 0 && s.simpleTest && s.blend != kBlendGeneric) {
+        return SpanConstant;
+    }
+#if defined(__SSE2__)
+    if (s.texVarying && !g_portable && s.s0.linear && !s.s0.wrapU && !s.s0.wrapV && s.keep == 0) {
+        switch (s.blend) {
+        case kBlendOff:
+            return SpanTexOnlyVector<kBlendOff, true>;
+        case kBlendAlpha:
+            return SpanTexOnlyVector<kBlendAlpha, true>;
+        case kBlendAdd:
+            return SpanTexOnlyVector<kBlendAdd, true>;
+        case kBlendAddAlpha:
+            return SpanTexOnlyVector<kBlendAddAlpha, true>;
+        default:
+            break;
+        }
+    }
+#endif
+    if (!s.texOnly) {
+        return SpanGeneric;
+    }
+#if defined(__SSE2__)
+    if (!g_portable && s.s0.linear && !s.s0.wrapU && !s.s0.wrapV && s.keep == 0) {
+        switch (s.blend) {
+        case kBlendOff:
+            return SpanTexOnlyVector<kBlendOff, false>;
+        case kBlendAlpha:
+            return SpanTexOnlyVector<kBlendAlpha, false>;
+        case kBlendAdd:
+            return SpanTexOnlyVector<kBlendAdd, false>;
+        case kBlendAddAlpha:
+            return SpanTexOnlyVector<kBlendAddAlpha, false>;
+        default:
+            break;
+        }
+    }
+#endif
+    switch (s.blend) {
+    case kBlendOff:
+        return SpanTexOnly<kBlendOff>;
+    case kBlendAlpha:
+        return SpanTexOnly<kBlendAlpha>;
+    case kBlendAdd:
+        return SpanTexOnly<kBlendAdd>;
+    case kBlendAddAlpha:
+        return SpanTexOnly<kBlendAddAlpha>;
+    default:
+        return SpanTexOnly<kBlendGeneric>;
+    }
+}
+
+} // namespace
+
+#if defined(QV_RASTER_AVX2)
+bool HasAvx2() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return has;
+}
+#endif
+
+// Every attribute of a vertex.
+void VertexAttrs(const sSetup &s, const sRasterVertex &v, double *out) {
+    for (int k = 0; k < kAttrCount; ++k) {
+        out[k] = VertexAttr(s, v, k);
+    }
+}
+
+} // namespace qv_raster
+
+using namespace qv_raster;
+
+// ---------------------------------------------------------------------------
+// Rows at texel scale
+// ---------------------------------------------------------------------------
+
+void rasterBlendRowPortable(uint32_t *dst, const uint32_t *src, int count, uint32_t alphaOr,
+                            int mode, uint32_t alphaMin) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t c = src[i] | alphaOr;
+        if ((c >> 24) < alphaMin) {
+            continue;
+        }
+        switch (mode) {
+        case RASTER_ROW_ALPHA:
+            dst[i] = BlendAlpha(c, dst[i]);
+            break;
+        case RASTER_ROW_ADD:
+            dst[i] = BlendAdd(c, dst[i]);
+            break;
+        case RASTER_ROW_ADDALPHA:
+            dst[i] = BlendAddAlpha(c, dst[i]);
+            break;
+        default:
+            dst[i] = c;
+            break;
+        }
+    }
+}
+
+#if defined(__SSE2__)
+
+namespace {
+
+// Alpha of each of the two pixels in a register of 16-bit channels,
+// broadcast to its four channels.
+inline __m128i AlphaLanes(__m128i px16) {
+    const __m128i lo = _mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_shufflehi_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+inline __m128i BlendAlpha4(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i slo = _mm_unpacklo_epi8(s, zero);
+    const __m128i shi = _mm_unpackhi_epi8(s, zero);
+    const __m128i dlo = _mm_unpacklo_epi8(d, zero);
+    const __m128i dhi = _mm_unpackhi_epi8(d, zero);
+    const __m128i alo = AlphaLanes(slo);
+    const __m128i ahi = AlphaLanes(shi);
+    const __m128i rlo = Div255x8(Mix(slo, dlo, alo));
+    const __m128i rhi = Div255x8(Mix(shi, dhi, ahi));
+    return _mm_packus_epi16(rlo, rhi);
+}
+
+inline __m128i BlendAddAlpha4(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i slo = _mm_unpacklo_epi8(s, zero);
+    const __m128i shi = _mm_unpackhi_epi8(s, zero);
+    const __m128i rlo = Div255x8(_mm_mullo_epi16(slo, AlphaLanes(slo)));
+    const __m128i rhi = Div255x8(_mm_mullo_epi16(shi, AlphaLanes(shi)));
+    return _mm_adds_epu8(d, _mm_packus_epi16(rlo, rhi));
+}
+
+} // namespace
+
+namespace {
+
+template <int Mode>
+int BlendRowVector(uint32_t *dst, const uint32_t *src, int count, uint32_t alphaOr,
+                   uint32_t alphaMin) {
+    const __m128i orBits = _mm_set1_epi32(static_cast<int>(alphaOr));
+    const __m128i minAlpha = _mm_set1_epi32(static_cast<int>(alphaMin));
+    const __m128i opaqueAlpha = _mm_set1_epi32(255);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)), orBits);
+        __m128i *dp = reinterpret_cast<__m128i *>(dst + i);
+        const __m128i alpha = _mm_srli_epi32(s, 24);
+        // alpha >= alphaMin, as !(alphaMin > alpha)
+        const __m128i fail = _mm_cmpgt_epi32(minAlpha, alpha);
+        const int failBits = _mm_movemask_epi8(fail);
+        if (failBits == 0xFFFF) {
+            continue;
+        }
+        __m128i r;
+        if constexpr (Mode == RASTER_ROW_ALPHA) {
+            const int opaqueBits = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaqueAlpha));
+            if (opaqueBits == 0xFFFF) {
+                _mm_storeu_si128(dp, s);
+                continue;
+            }
+            r = BlendAlpha4(s, _mm_loadu_si128(dp));
+        } else if constexpr (Mode == RASTER_ROW_ADD) {
+            r = _mm_adds_epu8(s, _mm_loadu_si128(dp));
+        } else if constexpr (Mode == RASTER_ROW_ADDALPHA) {
+            r = BlendAddAlpha4(s, _mm_loadu_si128(dp));
+        } else {
+            r = s;
+        }
+        if (failBits != 0) {
+            const __m128i d = _mm_loadu_si128(dp);
+            r = _mm_or_si128(_mm_andnot_si128(fail, r), _mm_and_si128(fail, d));
+        }
+        _mm_storeu_si128(dp, r);
+    }
+    return i;
+}
+
+} // namespace
+
+namespace {
+
+void CopyRowVector(uint32_t *dst, const uint32_t *src, int count, uint32_t alphaOr) {
+    const __m128i orBits = _mm_set1_epi32(static_cast<int>(alphaOr));
+    int done = 0;
+    for (; done + 8 <= count; done += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + done));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + done + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + done), _mm_or_si128(a, orBits));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + done + 4), _mm_or_si128(b, orBits));
+    }
+    for (; done < count; ++done) {
+        dst[done] = src[done] | alphaOr;
+    }
+}
+
+#if defined(QV_RASTER_AVX2)
+
+// Sixteen-bit channels of pixels 0 and 1 (lo) or 2 and 3 (hi) of each
+// 128-bit half, their alpha in every channel: the byte picks of
+// _mm256_shuffle_epi8, zero-extended.
+#define QV_ALPHA_PICK(a, b)                                                                        \
+    static_cast<char>(a), -128, static_cast<char>(a), -128, static_cast<char>(a), -128,            \
+        static_cast<char>(a), -128, static_cast<char>(b), -128, static_cast<char>(b), -128,        \
+        static_cast<char>(b), -128, static_cast<char>(b), -128
+
+// The blending rows eight pixels at a time: the arithmetic of BlendAlpha4,
+// BlendAddAlpha4 and the saturating add in 256-bit registers. Groups whose
+// pixels all fail the alpha test are left alone and, for the alpha blend,
+// fully opaque groups are copied; mixed groups are blended whole (an opaque
+// pixel blends to itself exactly) and the failing pixels keep the
+// destination.
+template <int Mode>
+__attribute__((target("avx2"))) int BlendRowAvx2(uint32_t *dst, const uint32_t *src, int count,
+                                                 uint32_t alphaOr, uint32_t alphaMin) {
+    const __m256i orBits = _mm256_set1_epi32(static_cast<int>(alphaOr));
+    const __m256i minAlpha = _mm256_set1_epi32(static_cast<int>(alphaMin));
+    const __m256i opaqueAlpha = _mm256_set1_epi32(255);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i pickLo = _mm256_setr_epi8(QV_ALPHA_PICK(3, 7), QV_ALPHA_PICK(3, 7));
+    const __m256i pickHi = _mm256_setr_epi8(QV_ALPHA_PICK(11, 15), QV_ALPHA_PICK(11, 15));
+    // 128 in every byte: unpacked as the low byte under d, it gives
+    // d x 256 + 128, the rounding of Div255 included.
+    const __m256i round = _mm256_set1_epi8(static_cast<char>(-128));
+    const __m256i k128 = _mm256_set1_epi16(128);
+    const __m256i k257 = _mm256_set1_epi16(257);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i)), orBits);
+        __m256i *dp = reinterpret_cast<__m256i *>(dst + i);
+        const __m256i alpha = _mm256_srli_epi32(s, 24);
+        const __m256i fail = _mm256_cmpgt_epi32(minAlpha, alpha);
+        const int failBits = _mm256_movemask_epi8(fail);
+        if (failBits == -1) {
+            continue;
+        }
+        if (Mode == RASTER_ROW_ALPHA && failBits == 0 &&
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaqueAlpha)) == -1) {
+            _mm256_storeu_si256(dp, s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(dp);
+        __m256i r;
+        if constexpr (Mode == RASTER_ROW_ALPHA) {
+            // s x a + d x (255 - a) + 128 as d x 256 + 128 - d + (s - d) x a.
+            const __m256i dlo = _mm256_unpacklo_epi8(d, zero);
+            const __m256i dhi = _mm256_unpackhi_epi8(d, zero);
+            const __m256i dlo256 = _mm256_unpacklo_epi8(round, d);
+            const __m256i dhi256 = _mm256_unpackhi_epi8(round, d);
+            const __m256i slo = _mm256_unpacklo_epi8(s, zero);
+            const __m256i shi = _mm256_unpackhi_epi8(s, zero);
+            const __m256i tlo = _mm256_add_epi16(
+                _mm256_sub_epi16(dlo256, dlo),
+                _mm256_mullo_epi16(_mm256_sub_epi16(slo, dlo), _mm256_shuffle_epi8(s, pickLo)));
+            const __m256i thi = _mm256_add_epi16(
+                _mm256_sub_epi16(dhi256, dhi),
+                _mm256_mullo_epi16(_mm256_sub_epi16(shi, dhi), _mm256_shuffle_epi8(s, pickHi)));
+            r = _mm256_packus_epi16(_mm256_mulhi_epu16(tlo, k257), _mm256_mulhi_epu16(thi, k257));
+        } else if constexpr (Mode == RASTER_ROW_ADDALPHA) {
+            const __m256i tlo = _mm256_add_epi16(
+                _mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), _mm256_shuffle_epi8(s, pickLo)),
+                k128);
+            const __m256i thi = _mm256_add_epi16(
+                _mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), _mm256_shuffle_epi8(s, pickHi)),
+                k128);
+            r = _mm256_adds_epu8(d, _mm256_packus_epi16(_mm256_mulhi_epu16(tlo, k257),
+                                                        _mm256_mulhi_epu16(thi, k257)));
+        } else {
+            r = _mm256_adds_epu8(s, d);
+        }
+        _mm256_storeu_si256(dp, failBits == 0 ? r : _mm256_blendv_epi8(r, d, fail));
+    }
+    return i;
+}
+
+#undef QV_ALPHA_PICK
+
+#endif
+
+template <int Mode>
+void BlendRowsVector(uint32_t *dst, int dstPitch, const uint32_t *src, int srcPitch, int count,
+                     int rows, uint32_t alphaOr, uint32_t alphaMin) {
+#if defined(QV_RASTER_AVX2)
+    const bool wide = Mode != RASTER_ROW_COPY && HasAvx2();
+#endif
+    for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) {
+        if (Mode == RASTER_ROW_COPY && alphaMin == 0) {
+            CopyRowVector(dst, src, count, alphaOr);
+            continue;
+        }
+        // The next row starts on another page of the target, where the
+        // processor's own prefetching does not follow: ask for it now.
+        if (r + 1 < rows) {
+            for (int k = 0; k < count; k += 16) {
+                _mm_prefetch(reinterpret_cast<const char *>(dst + dstPitch + k), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char *>(src + srcPitch + k), _MM_HINT_T0);
+            }
+        }
+        int done = 0;
+#if defined(QV_RASTER_AVX2)
+        if (wide) {
+            done = BlendRowAvx2<Mode>(dst, src, count, alphaOr, alphaMin);
+        }
+#endif
+        done += BlendRowVector<Mode>(dst + done, src + done, count - done, alphaOr, alphaMin);
+        if (done < count) {
+            rasterBlendRowPortable(dst + done, src + done, count - done, alphaOr, Mode, alphaMin);
+        }
+    }
+}
+
+} // namespace
+
+void rasterBlendRows(uint32_t *dst, int dstPitch, const uint32_t *src, int srcPitch, int count,
+                     int rows, uint32_t alphaOr, int mode, uint32_t alphaMin) {
+    if (g_portable) {
+        for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) {
+            rasterBlendRowPortable(dst, src, count, alphaOr, mode, alphaMin);
+        }
+        return;
+    }
+    switch (mode) {
+    case RASTER_ROW_ALPHA:
+        BlendRowsVector<RASTER_ROW_ALPHA>(dst, dstPitch, src, srcPitch, count, rows, alphaOr,
+                                          alphaMin);
+        break;
+    case RASTER_ROW_ADD:
+        BlendRowsVector<RASTER_ROW_ADD>(dst, dstPitch, src, srcPitch, count, rows, alphaOr,
+                                        alphaMin);
+        break;
+    case RASTER_ROW_ADDALPHA:
+        BlendRowsVector<RASTER_ROW_ADDALPHA>(dst, dstPitch, src, srcPitch, count, rows, alphaOr,
+                                             alphaMin);
+        break;
+    default:
+        BlendRowsVector<RASTER_ROW_COPY>(dst, dstPitch, src, srcPitch, count, rows, alphaOr,
+                                         alphaMin);
+        break;
+    }
+}
+
+#else
+
+void rasterBlendRows(uint32_t *dst, int dstPitch, const uint32_t *src, int srcPitch, int count,
+                     int rows, uint32_t alphaOr, int mode, uint32_t alphaMin) {
+    for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) {
+        rasterBlendRowPortable(dst, src, count, alphaOr, mode, alphaMin);
+    }
+}
+
+#endif
+
+void rasterBlendRow(uint32_t *dst, const uint32_t *src, int count, uint32_t alphaOr, int mode,
+                    uint32_t alphaMin) {
+    rasterBlendRows(dst, 0, src, 0, count, 1, alphaOr, mode, alphaMin);
+}
