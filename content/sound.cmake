@@ -3,8 +3,8 @@
 # sound scripts copied from content/data/snd. Sound files are read from the
 # disk only, so they stay loose even where the data is packed.
 # Included by content/CMakeLists.txt above the pack step.
-set(qv_sound_names build chime click coin crack fanfare fire gameover grow hover pickup splash
-  thunder tick warm whoosh worker)
+set(qv_sound_names build chime click coin crack explorer fanfare fire gameover grow hover page
+  pickup quest splash thunder tick warm whoosh worker)
 set(qv_sound_outputs "")
 foreach(name IN LISTS qv_sound_names)
   list(APPEND qv_sound_outputs ${QV_GAME_DIR}/data/snd/${name}.wav)

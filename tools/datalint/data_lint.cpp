@@ -10,116 +10,12 @@
 
 #include "engine/data/files.h"
 #include "engine/data/ini_file.h"
+#include "game/core/animation_calls.h"
+#include "game/level/map_compiler.h"
+#include "tools/datalint/data_lint_internal.h"
+#include "tools/datalint/looked_up_names.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-bool EqualNoCase(const std::string &a, const std::string &b) {
-    return a.size() == b.size() && Lower(a) == Lower(b);
-}
-
-bool StartsWith(const std::string &s, const std::string &head) {
-    return s.compare(0, head.size(), head) == 0;
-}
-
-bool EndsWithNoCase(const std::string &s, const std::string &tail) {
-    return s.size() >= tail.size() && EqualNoCase(s.substr(s.size() - tail.size()), tail);
-}
-
-// '\' as '/', no "./" in front.
-std::string Normal(std::string name) {
-    std::replace(name.begin(), name.end(), '\\', '/');
-    while (StartsWith(name, "./")) {
-        name.erase(0, 2);
-    }
-    return name;
-}
-
-bool ReadBytes(const std::string &path, std::string *out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-int Int(const std::string *v, int fallback) {
-    return v && !v->empty() ? iniParseInt(v->c_str()) : fallback;
-}
-
-float Float(const std::string *v, float fallback) {
-    return v && !v->empty() ? iniParseFloat(v->c_str()) : fallback;
-}
-
-// The name with its first "%d" or "%0<width>d" replaced by the number; the
-// name is data, so it is never used as a format itself.
-std::string FrameName(const std::string &name, int number) {
-    const size_t at = name.find('%');
-    if (at == std::string::npos) {
-        return name;
-    }
-    size_t i = at + 1;
-    const bool zeros = i < name.size() && name[i] == '0';
-    int width = 0;
-    while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])) && width < 100) {
-        width = width * 10 + (name[i++] - '0');
-    }
-    if (i >= name.size() || name[i] != 'd') {
-        return name;
-    }
-    std::string digits = std::to_string(number);
-    if (int(digits.size()) < width) {
-        digits.insert(0, size_t(width) - digits.size(), zeros ? '0' : ' ');
-    }
-    return name.substr(0, at) + digits + name.substr(i + 1);
-}
-
-bool IsNone(const std::string &v) {
-    return v.empty() || v == "null";
-}
-
-struct sVisit {
-    sLintIni *ini;
-};
-
-void Collect(void *context, const char *name, const char *value) {
-    sLintIni *ini = static_cast<sVisit *>(context)->ini;
-    if (value == nullptr) {
-        ini->sections.push_back({name, {}});
-    } else if (!ini->sections.empty()) {
-        ini->sections.back().keys.emplace_back(name, value);
-    }
-}
-
-// The widget layouts: every ini of these folders is one screen or panel.
-const char *const kLayoutFolders[] = {"data/menu/", "data/interface/"};
-// Shown before the sprite list is loaded: their fonts must be files.
-const char *const kEarlyLayouts[] = {"data/menu/applicationLoading.ini"};
-
-const char *const kSoundScripts[] = {"data/snd/sounds.ini", "data/snd/music.ini",
-                                     "data/snd/gameSounds.ini"};
-const char *const kObjectSoundScripts[] = {"data/buildings/sounds.ini", "data/bonus/sounds.ini",
-                                           "data/obstacles/sounds.ini", "data/person/sounds.ini",
-                                           "data/artefacts/sounds.ini"};
-// Files of map-object sections (besides the maps' own "map.ini").
-const char *const kObjectFiles[] = {"data/buildings/buildings.ini", "data/bonus/bonuses.ini",
-                                    "data/person/persons.ini",      "data/fx/fx.ini",
-                                    "data/artefacts/artefacts.ini", "data/buildings/icons.ini",
-                                    "data/bonus/icons.ini",         "data/obstacles/icons.ini",
-                                    "data/person/icons.ini",        "data/artefacts/icons.ini"};
-// Effects whose sub-effects run one after the other ("Gates", "meteorFall"
-// and "bookEffect" run theirs all at once and need no delays).
-const char *const kCascades[] = {"shamanBridge"};
-
-} // namespace
 
 // ---- ini files ----
 
@@ -206,9 +102,12 @@ void CDataLint::ScanFolder() {
         disk_.insert(Lower(rel));
         if (EndsWithNoCase(rel, ".ini")) {
             iniFiles_.push_back(rel);
+        } else if (EndsWithNoCase(rel, "/map.bin")) {
+            mapFiles_.push_back(rel);
         }
     }
     std::sort(iniFiles_.begin(), iniFiles_.end());
+    std::sort(mapFiles_.begin(), mapFiles_.end());
 }
 
 // The pack named by "game.ini": byte version, then records {u32 size, name
@@ -337,6 +236,8 @@ void CDataLint::Run() {
     CheckEffects();
     CheckLevelFiles();
     CheckIncludes();
+    CheckLookedUpNames();
+    CheckMaps();
     CheckDiskOnly();
 }
 
@@ -376,9 +277,6 @@ void CDataLint::CheckTranslationKeys() {
             for (const auto &kv : s.keys) {
                 keys.insert(Lower(kv.first));
             }
-        }
-        if (!keys.count("#unk")) {
-            Fault(texts->rel, "", "#UNK", "missing: the text of every key that is not found");
         }
     }
     for (const std::string &rel : iniFiles_) {
@@ -650,289 +548,6 @@ void CDataLint::CheckLogos() {
                 Fault(ini->rel, s.name, "name", "frame picture \"" + picture + "\" not found");
                 break;
             }
-        }
-    }
-}
-
-void CDataLint::CheckSoundScripts() {
-    for (const char *rel : kSoundScripts) {
-        const sLintIni *ini = Ini(rel);
-        if (!ini) {
-            continue;
-        }
-        const sLintSection *main = ini->Find("main");
-        const bool music = EqualNoCase(rel, "data/snd/music.ini");
-        if (EqualNoCase(rel, "data/snd/sounds.ini")) {
-            for (const char *key : {"defaultSoundVolume", "defaultMusicVolume"}) {
-                if (Float(main ? main->Find(key) : nullptr, 0) <= 0) {
-                    Fault(ini->rel, "main", key, "not set: the game starts silent");
-                }
-            }
-        }
-        auto withMain = [&](const sLintSection &s, const char *key) {
-            const std::string *v = s.Find(key);
-            return v ? v : (main ? main->Find(key) : nullptr);
-        };
-        for (const sLintSection &s : ini->sections) {
-            if (EqualNoCase(s.name, "main")) {
-                continue;
-            }
-            if (Float(withMain(s, "maxvolume"), 0) <= 0) {
-                Fault(ini->rel, s.name, "maxvolume", "not set here nor in [main]: plays silent");
-            }
-            if (music && Int(withMain(s, "mode"), 0) != 1) {
-                Fault(ini->rel, s.name, "mode", "music needs mode=1");
-            }
-            bool variants = false;
-            for (const char *base : {"name", "event"}) {
-                for (int i = 0; i < 8; ++i) {
-                    const std::string key = base + std::to_string(i);
-                    if (const std::string *v = s.Find(key); v && !v->empty()) {
-                        variants = true;
-                        if (!ini->Find(*v)) {
-                            Fault(ini->rel, s.name, key,
-                                  "section \"" + *v + "\" is not in the file");
-                        }
-                    }
-                }
-            }
-            const char *fileKey = nullptr;
-            for (const char *key : {"music", "sound", "name"}) {
-                if (!fileKey && s.Find(key) && !s.Find(key)->empty()) {
-                    fileKey = key;
-                }
-            }
-            if (!fileKey) {
-                if (!variants) {
-                    Fault(ini->rel, s.name, "sound", "names no sound file");
-                }
-                continue;
-            }
-            const std::string &file = *s.Find(fileKey);
-            if (!EndsWithNoCase(file, ".wav") && !EndsWithNoCase(file, ".ogg")) {
-                Fault(ini->rel, s.name, fileKey, "\"" + file + "\" is neither WAV nor Ogg");
-            } else if (!OnDisk(file)) {
-                Fault(ini->rel, s.name, fileKey,
-                      "sound file \"" + file +
-                          "\" not found on the disk (sounds are never read "
-                          "from the pack)");
-            }
-        }
-    }
-}
-
-void CDataLint::CheckObjectSounds() {
-    for (const char *rel : kObjectSoundScripts) {
-        const sLintIni *ini = Ini(rel);
-        if (!ini) {
-            continue;
-        }
-        for (const sLintSection &s : ini->sections) {
-            for (int i = 0; i < 10; ++i) {
-                const std::string key = "sound" + std::to_string(i);
-                if (const std::string *v = s.Find(key)) {
-                    CheckSoundName(*ini, s, key, *v, false);
-                }
-            }
-        }
-    }
-}
-
-void CDataLint::CheckObjectSections() {
-    std::vector<std::string> files(std::begin(kObjectFiles), std::end(kObjectFiles));
-    for (const std::string &rel : iniFiles_) {
-        if (StartsWith(Lower(rel), "data/maps/") && EndsWithNoCase(rel, "/map.ini")) {
-            files.push_back(rel);
-        }
-    }
-    for (const std::string &rel : files) {
-        const sLintIni *ini = Ini(rel);
-        if (!ini) {
-            continue;
-        }
-        for (const sLintSection &s : ini->sections) {
-            const std::string type = s.Find("type") ? *s.Find("type") : "";
-            const std::string sub = s.Find("subType") ? *s.Find("subType") : "";
-            if (haveAnims_) {
-                for (int i = 0; i <= 15; ++i) {
-                    const std::string key =
-                        i == 15 ? "currentAnimation" : "anim" + std::to_string(i);
-                    const std::string *id = s.Find(key);
-                    if (id && !IsNone(*id) && !animIds_.count(*id)) {
-                        Fault(rel, s.name, key, "animation \"" + *id + "\" is not in the table");
-                    }
-                }
-            }
-            if (const std::string *script = s.Find("childScript"); script && !script->empty()) {
-                const sLintIni *child = Ini(*script);
-                const std::string *key = s.Find("childsKey");
-                const std::string group = key && !key->empty() ? *key : sub;
-                if (!child) {
-                    Fault(rel, s.name, "childScript", "child script \"" + *script + "\" not found");
-                } else if (const sLintSection *g = child->Find(group); !g) {
-                    Fault(rel, s.name, key ? "childsKey" : "subType",
-                          "group \"" + group + "\" is not in " + *script);
-                } else {
-                    for (int i = 1; i <= 30; ++i) {
-                        const std::string *proto = g->Find(std::to_string(i));
-                        if (!proto || proto->empty()) {
-                            break;
-                        }
-                        if (!child->Find(*proto)) {
-                            Fault(child->rel, g->name, std::to_string(i),
-                                  "prototype \"" + *proto + "\" is not in the file");
-                        }
-                    }
-                }
-            }
-            if (sub == "caustic" && Int(s.Find("alpha"), 0) <= 0) {
-                Fault(rel, s.name, "alpha", "a caustic with alpha 0 draws nothing");
-            }
-            if (type == "cVolcanoBonus" && Float(s.Find("scaleAttackAnim"), 0) <= 0) {
-                Fault(rel, s.name, "scaleAttackAnim", "must be above 0");
-            }
-            if (type == "restoratableObject") {
-                const int stages = Int(s.Find("stageMax"), 0);
-                if (stages < 1 || stages > 4) {
-                    Fault(rel, s.name, "stageMax", "must be 1..4 (0 never completes)");
-                }
-            }
-        }
-    }
-}
-
-void CDataLint::CheckEffects() {
-    const sLintIni *ini = Ini("data/fx/effects.ini");
-    if (!ini) {
-        return;
-    }
-    for (const sLintSection &s : ini->sections) {
-        if (const std::string *path = s.Find("path"); path && !path->empty() && !OnDisk(*path)) {
-            Fault(ini->rel, s.name, "path",
-                  "particle file \"" + *path + "\" not on the disk (read without the pack)");
-        }
-        if (const std::string *actor = s.Find("actor")) {
-            CheckPicture(*ini, s, "actor", *actor);
-        }
-    }
-    // Cascades move on by "delay"; without it the cascade stays on that
-    // sub-effect. Fire levels of "totemFire": sub-effect 4 must end.
-    auto needDelay = [&](const std::string &family, int i) {
-        const std::string name = family + "Fx" + std::to_string(i);
-        const sLintSection *sub = ini->Find(name);
-        if (sub && !sub->Find("delay")) {
-            Fault(ini->rel, name, "delay", "missing: the cascade stops here");
-        }
-    };
-    for (const char *family : kCascades) {
-        const int count = Int(ini->Find(family, "fxCount"), 0);
-        for (int i = 0; i + 1 < count; ++i) {
-            needDelay(family, i);
-        }
-    }
-    if (Int(ini->Find("totemFire", "fxCount"), 0) >= 6) {
-        needDelay("totemFire", 4);
-    }
-}
-
-void CDataLint::CheckLevelFiles() {
-    for (const std::string &rel : iniFiles_) {
-        const std::string low = Lower(rel);
-        if (!StartsWith(low, "data/maps/") && !StartsWith(low, "datatest/maps/")) {
-            continue;
-        }
-        if (EndsWithNoCase(rel, "/balance.ini")) {
-            const sLintIni *ini = Ini(rel);
-            if (Int(ini->Find("Main", "tBonusTime3"), 0) <= 0) {
-                Fault(rel, "Main", "tBonusTime3", "must be above 0: the level clock has no end");
-            }
-        }
-    }
-    CheckHarvest();
-    if (const sLintIni *ini = Ini("data/interface/taskInterface.ini")) {
-        if (Int(ini->Find("TaskCompletedColor", "a"), 0) <= 0) {
-            Fault(ini->rel, "TaskCompletedColor", "a",
-                  "must be above 0: completed task texts vanish");
-        }
-    }
-}
-
-// Every kind a level's bonuses give and its "collectResource" tasks ask for
-// needs a [ResourceHarvest] value above 0 in the level's "balance.ini": a
-// missing key is 0, which disables the kind, so its bonuses cannot be
-// collected and the task cannot be won. Workers are not harvested.
-void CDataLint::CheckHarvest() {
-    std::map<std::string, std::vector<const sLintIni *>> levels; // folder -> its files
-    for (const std::string &rel : iniFiles_) {
-        const std::string low = Lower(rel);
-        if (!StartsWith(low, "data/maps/") && !StartsWith(low, "datatest/maps/")) {
-            continue;
-        }
-        const std::string folder = rel.substr(0, rel.rfind('/') + 1);
-        const bool map = EndsWithNoCase(rel, "/map.ini");
-        if (!map && !EndsWithNoCase(rel, "/task.ini")) {
-            continue;
-        }
-        const sLintIni *ini = Ini(rel);
-        std::vector<const sLintIni *> &files = levels[folder];
-        files.push_back(ini);
-        const sLintSection *include = map ? ini->Find("Include") : nullptr;
-        for (int i = 0; include != nullptr && i < 9; ++i) {
-            const std::string *file = include->Find(std::to_string(i));
-            if (const sLintIni *more = file && !file->empty() ? Ini(*file) : nullptr) {
-                files.push_back(more);
-            }
-        }
-    }
-    for (const auto &[folder, files] : levels) {
-        const std::string balance = folder + "balance.ini";
-        const sLintIni *ini = Ini(balance);
-        std::set<std::string> reported;
-        for (const sLintIni *file : files) {
-            const bool tasks = EndsWithNoCase(file->rel, "/task.ini");
-            for (const sLintSection &s : file->sections) {
-                const std::string *type = s.Find("type");
-                const std::string *kind = s.Find("resource");
-                if (!type || !kind || kind->empty() || EqualNoCase(*kind, "Worker") ||
-                    *type != (tasks ? "collectResource" : "bonus")) {
-                    continue;
-                }
-                if (Int(ini ? ini->Find("ResourceHarvest", *kind) : nullptr, 0) > 0 ||
-                    !reported.insert(Lower(*kind)).second) {
-                    continue;
-                }
-                Fault(ini ? ini->rel : balance, "ResourceHarvest", *kind,
-                      "0 or missing: the kind is disabled, but " + file->rel + " [" + s.name +
-                          "] " + (tasks ? "asks for it" : "gives it"));
-            }
-        }
-    }
-}
-
-void CDataLint::CheckIncludes() {
-    for (const std::string &rel : iniFiles_) {
-        const sLintIni *ini = Ini(rel);
-        const sLintSection *include = ini->Find("Include");
-        if (!include) {
-            continue;
-        }
-        for (int i = 0; i < 9; ++i) {
-            const std::string *file = include->Find(std::to_string(i));
-            if (file && !file->empty() && !Exists(*file)) {
-                Fault(rel, include->name, std::to_string(i),
-                      "included file \"" + *file + "\" not found");
-            }
-        }
-    }
-}
-
-void CDataLint::CheckDiskOnly() {
-    for (const std::string &entry : pack_) {
-        const bool diskOnly = entry == "data/animations.bin" || EndsWithNoCase(entry, "/map.bin") ||
-                              EndsWithNoCase(entry, ".wav") || EndsWithNoCase(entry, ".ogg") ||
-                              StartsWith(entry, "data/fx/particles/");
-        if (diskOnly && !OnDisk(entry)) {
-            FileFault(entry, "only in the pack, but the game reads it from the disk");
         }
     }
 }

@@ -1,7 +1,8 @@
 // The content linter: checks a built game folder against the rules the game's
 // readers rely on (signatures, translation keys, pictures, animation ids,
-// sound names, effect and child sections, and the settings whose default
-// breaks a game). Rules about a file are checked when the file is there.
+// sound names, effect and child sections, the names the code looks up, the
+// level maps and the settings whose default breaks a game). Rules about a
+// file are checked when the file is there.
 #pragma once
 
 #include <map>
@@ -70,6 +71,8 @@ private:
     void CheckLevelFiles();
     void CheckHarvest();
     void CheckIncludes();
+    void CheckLookedUpNames();
+    void CheckMaps();
     void CheckDiskOnly();
     // The section's "name" picture; null, with a fault, when it has none.
     const std::string *PictureName(const sLintIni &ini, const sLintSection &s);
@@ -83,6 +86,7 @@ private:
     std::set<std::string> disk_;        // lower-cased relative names of the files on the disk
     std::set<std::string> pack_;        // lower-cased names of the pack's entries
     std::vector<std::string> iniFiles_; // every *.ini on the disk, sorted
+    std::vector<std::string> mapFiles_; // every "map.bin" on the disk, sorted
     std::map<std::string, sLintIni> inis_;
     std::vector<sAnim> anims_;
     std::set<std::string> animIds_;

@@ -19,6 +19,13 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
+// Peak levels, as fractions of full scale. The game plays several effects
+// over the music at once (a click on a tree while another falls and the
+// wood comes home), so each file keeps well below full scale and their sum
+// still leaves the mixer headroom: effects and the music at -8 dBFS
+// (the encoder's ringing stays far below -1 dBFS).
+constexpr double kEffectPeak = 0.4;
+constexpr double kMusicPeak = 0.4;
 
 // ---------------------------------------------------------------------------
 // Building blocks
@@ -378,13 +385,36 @@ Buffer Grow() {
         AddBell(b, 0.09 * i, Midi(notes[i]), 0.35, 0.45);
     return b;
 }
+// A page of the book turning: the rustle of the lifted page, then its soft
+// slap as it falls.
+Buffer Page() {
+    Buffer b = Silence(0.5);
+    AddNoise(b, 0.0, 0.3, 0.05, 0.35, 0.55, 4.0, 0.08, 97);
+    AddNoise(b, 0.28, 0.2, 0.4, 0.1, 0.7, 25.0, 0.004, 98);
+    return b;
+}
+// The quest window unrolling: a scroll's rustle under two rising bells.
+Buffer Quest() {
+    Buffer b = Silence(0.9);
+    AddNoise(b, 0.0, 0.35, 0.1, 0.3, 0.3, 5.0, 0.05, 99);
+    AddBell(b, 0.05, Midi(74), 0.35, 0.5);
+    AddBell(b, 0.2, Midi(81), 0.35, 0.65);
+    return b;
+}
+// The explorer stepping in: a short whistled call, up and down again.
+Buffer Explorer() {
+    Buffer b = Silence(0.6);
+    AddSweep(b, 0.0, 0.18, Midi(79), Midi(86), 0.45);
+    AddSweep(b, 0.2, 0.3, Midi(86), Midi(81), 0.45);
+    return b;
+}
 
 const Effect kEffects[] = {
     {"click", Click},   {"hover", Hover},       {"chime", Chime},     {"fanfare", Fanfare},
     {"tick", Tick},     {"gameover", GameOver}, {"splash", Splash},   {"build", Build},
     {"crack", Crack},   {"fire", Fire},         {"thunder", Thunder}, {"whoosh", Whoosh},
     {"pickup", Pickup}, {"coin", Coin},         {"worker", Worker},   {"warm", Warm},
-    {"grow", Grow},
+    {"grow", Grow},     {"page", Page},         {"quest", Quest},     {"explorer", Explorer},
 };
 
 // ---------------------------------------------------------------------------
@@ -456,7 +486,7 @@ int main(int argc, char **argv) {
     bool ok = true;
     for (const Effect &e : kEffects) {
         Buffer b = e.make();
-        Normalise(b, 0.7);
+        Normalise(b, kEffectPeak);
         ok = WriteWav(dir + "/" + e.name + ".wav", b) && ok;
     }
     {
@@ -465,8 +495,8 @@ int main(int argc, char **argv) {
         const int chord[3] = {0, 3, 7};
         const int pattern[8] = {0, 1, 2, 3, 2, 1, 0, -1};
         MakeLoop(l, r, roots, chord, 96.0, pattern, 0.05);
-        Normalise(l, 0.6);
-        Normalise(r, 0.6);
+        Normalise(l, kMusicPeak);
+        Normalise(r, kMusicPeak);
         ok = WriteOgg(dir + "/music_a.ogg", l, r, 0x57a1) && ok;
     }
     {
@@ -475,8 +505,8 @@ int main(int argc, char **argv) {
         const int chord[3] = {0, 4, 7};
         const int pattern[8] = {0, 2, 1, 3, 0, 2, 4, 2};
         MakeLoop(l, r, roots, chord, 112.0, pattern, 0.04);
-        Normalise(l, 0.6);
-        Normalise(r, 0.6);
+        Normalise(l, kMusicPeak);
+        Normalise(r, kMusicPeak);
         ok = WriteOgg(dir + "/music_b.ogg", l, r, 0x57b2) && ok;
     }
     return ok ? 0 : 1;
