@@ -172,3 +172,19 @@ void SetAppSeams(const sAppSeams &seams) {
 const sAppSeams &AppSeams() {
     return Current();
 }
+
+sAppSeams AppSeamStandIns() {
+    sAppSeams s = Defaults();
+    s.setupGame = nullptr;
+    s.releaseGameData = nullptr;
+    s.loadLevelRules = nullptr;
+    s.setupLevel = nullptr;
+    s.startLevel = nullptr;
+    s.giveAchievementCounters = nullptr;
+    s.releaseLevel = nullptr;
+    s.getLevelView = nullptr;
+    s.levelViewOnLeaveLevel = nullptr;
+    s.getLevelMapPath = nullptr;
+    s.getLevelTestIniPath = nullptr;
+    return s;
+}

@@ -72,3 +72,7 @@ struct sAppSeams {
 // restores every default.
 void SetAppSeams(const sAppSeams &seams);
 const sAppSeams &AppSeams();
+// The entries whose default is a stand-in for a part not installed (the
+// screens, the cursor and the interface); the level-model entries, whose
+// defaults are the level model itself, are null.
+sAppSeams AppSeamStandIns();

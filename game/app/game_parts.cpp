@@ -6,15 +6,20 @@
 #include "game/app/game_sound.h"
 #include "game/app/level_flow.h"
 #include "game/core/animation_manager.h"
+#include "game/level/bonus_places.h"
+#include "game/level/darkness.h"
 #include "game/level/level_parts.h"
 #include "game/level/level_seams.h"
 #include "game/level/level_view.h"
+#include "game/level/map_loader.h"
 #include "game/level/map_object.h"
 #include "game/level/object_factory.h"
 #include "game/level/object_manager.h"
+#include "game/level/path/path_finder.h"
 #include "game/level/subject_object.h"
 #include "game/objects/buildings/building_classes.h"
 #include "game/objects/buildings/building_hooks.h"
+#include "game/objects/effect_objects.h"
 #include "game/objects/effects/assembled_effects.h"
 #include "game/objects/effects/effect_manager.h"
 #include "game/objects/effects/flying_message.h"
@@ -23,34 +28,14 @@
 
 namespace {
 
-// A flying message as a map object of the level's registry: it rises, fades
-// and leaves the registry when its message is over.
-class cFlyingMessageObject : public Map::cObject {
-public:
-    cFlyingMessageObject() { layer = Fx::cFlyingMessage::kLayer; }
-    void Show(const char16_t *text, const sAnimInstance *animation, sPoint point) {
-        SetPositionInt(point);
-        m_message.SetPositionInt(point);
-        m_message.Start(text, animation);
-    }
-    bool Tick(int ms) override { return m_message.Tick(ms) || IsDead(); }
-    void Draw(const sObjectDrawContext *ctx) override {
-        if (ctx != nullptr && ctx->valid != 0) {
-            m_message.Draw(sPoint{ctx->offsetX, ctx->offsetY});
-        }
-    }
-
-private:
-    Fx::cFlyingMessage m_message;
-};
-
 void ShowFlyingMessage(const char16_t *text, const char *animation, sPoint point) {
     Map::cObjectFactory *factory = Map::GetObjectFactory();
     Map::cObjectManager *registry = Map::GetObjectManager();
     if (factory == nullptr || registry == nullptr) {
         return;
     }
-    auto *message = dynamic_cast<cFlyingMessageObject *>(factory->Create("fx", "flyingMessage"));
+    auto *message =
+        dynamic_cast<Map::cFlyingMessageObject *>(factory->Create("fx", "flyingMessage"));
     if (message == nullptr) {
         return;
     }
@@ -118,11 +103,60 @@ cPlayerProfile *CurrentProfile() {
     return cPlayerList::Instance().GetCurrentProfile();
 }
 
+// The darkness of the running level (null while no level is loaded).
+Map::cDark *LevelDarkness() {
+    return dynamic_cast<Map::cDark *>(GetGameMap().GetDarkness());
+}
+
+void StartDarknessFall(int durationMs) {
+    if (Map::cDark *dark = LevelDarkness()) {
+        dark->StartFalling(durationMs);
+    }
+}
+
+void SubscribeDarkness(cEventDispatcher *hub) {
+    if (Map::cDark *dark = LevelDarkness()) {
+        dark->SubscribeEvents(hub);
+    }
+}
+
+void MoveCursorLight(sPoint point) {
+    if (Map::cDark *dark = LevelDarkness()) {
+        dark->MoveCursorLight(point);
+    }
+}
+
+// The path debug overlays of the running level's path finder: the grid with
+// the cell under the cursor, and the cache's use.
+void DrawPathGrid() {
+    if (const Map::cPathFinder *finder = GetGameMap().GetPathFinder()) {
+        sPoint cursor{10000, 10000}; // no cursor: no cell text
+        const Game::sViewHooks &view = Game::ViewHooks();
+        if (view.getCursorPos != nullptr && !view.getCursorPos(&cursor)) {
+            cursor = sPoint{10000, 10000};
+        }
+        finder->DrawGridDebug(cursor.x, cursor.y);
+    }
+}
+
+void DrawPathCache() {
+    if (const Map::cPathFinder *finder = GetGameMap().GetPathFinder()) {
+        finder->DrawCacheDebug();
+    }
+}
+
+// A bonus place that spawns its kind again and again (not "isOnce").
+int BonusPlaceKind(Map::cObject *object) {
+    const auto *place = dynamic_cast<const Map::cBonusPlace *>(object);
+    return place != nullptr && !place->isOnce && !place->IsDead() ? place->resource.kind : -1;
+}
+
 } // namespace
 
 void InstallGameParts() {
+    InstallGameSoundCalls();
     Map::RegisterBuildingClasses();
-    Map::BindObjectClass("Fx::cFlyingMessage", Map::MakeObjectClass<cFlyingMessageObject>());
+    Map::RegisterEffectClasses();
 
     Map::sEffectCalls effects;
     effects.load = [] { FxManager::LoadEffects(); };
@@ -138,6 +172,11 @@ void InstallGameParts() {
     level.startFireworks = StartFireworks;
     level.playNextMusicTrack = PlayNextTrack;
     level.showFlyingMessage = ShowFlyingMessage;
+    // The level's wait for every totem to burn asks what the fog asks.
+    level.allTotemsBurning = Map::AllTotemsBurningNow;
+    level.startDarknessFall = StartDarknessFall;
+    level.subscribeDarkness = SubscribeDarkness;
+    level.bonusPlaceKind = BonusPlaceKind;
     Game::SetLevelHooks(level);
 
     Game::sViewHooks view = Game::ViewHooks();
@@ -148,5 +187,8 @@ void InstallGameParts() {
     view.drawLevelEffects = FxManager::DrawLevelEffects;
     view.drawTaskEffect = FxManager::DrawTaskEffect;
     view.currentProfile = CurrentProfile;
+    view.moveCursorLight = MoveCursorLight;
+    view.drawPathGrid = DrawPathGrid;
+    view.drawPathCache = DrawPathCache;
     Game::SetViewHooks(view);
 }

@@ -11,6 +11,7 @@
 #include "game/core/animation_calls.h"
 #include "game/core/random_streams.h"
 #include "game/core/test_switches.h"
+#include "game/level/level_context.h"
 #include "game/objects/effects/effect_links.h"
 
 namespace {
@@ -180,6 +181,8 @@ void InstallGameSoundCalls() {
     calls.playSoundAt = PlaySoundHandleAt;
     animSetEngineCalls(calls);
     FxManager::SetPlaySoundAt(PlayEffectSound);
+    // The map objects' sounds, panned by their screen x.
+    Map::SetPlayLevelSound(PlayEffectSound);
 }
 
 void sTimedSound::Play() {

@@ -122,6 +122,7 @@ bool cDark::Tick(int ms) {
                       : targetLevel;
         if (elapsed > duration) {
             isFalling = false;
+            m_lastFallStepPending = true;
         }
     }
     return false;
@@ -132,7 +133,8 @@ void cDark::Animate(int ms) {
     if (!HasMesh()) {
         return;
     }
-    if (isFalling && duration > 0) {
+    if ((isFalling || m_lastFallStepPending) && duration > 0) {
+        m_lastFallStepPending = false;
         for (int r = 0; r < kFogRows; ++r) {
             for (int c = 0; c < kFogColumns; ++c) {
                 const int64_t target = targets[Index(r, 2 * c)];

@@ -57,6 +57,9 @@ private:
     std::vector<uint32_t> colors;
     std::vector<uint32_t> targets;
     gSmallArray<sPendingLight, 10> pending;
+    // The fall has ended in a tick but its last darkness is not drawn yet
+    // (the registry animates before it ticks).
+    bool m_lastFallStepPending = false;
 };
 
 } // namespace Map

@@ -54,6 +54,10 @@ void SetPlayLevelSound(tPlayLevelSoundFn play) {
     g_playSound = play;
 }
 
+tPlayLevelSoundFn GetPlayLevelSound() {
+    return g_playSound;
+}
+
 void PlayLevelSound(const char *name, int x, float volume) {
     if (name == nullptr || name[0] == 0) {
         return;

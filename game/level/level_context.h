@@ -44,6 +44,7 @@ void RevealFog(sPoint centre, int radius);
 // sound plays centred.
 using tPlayLevelSoundFn = void (*)(const char *name, int x, float volume);
 void SetPlayLevelSound(tPlayLevelSoundFn play);
+tPlayLevelSoundFn GetPlayLevelSound();
 void PlayLevelSound(const char *name, int x, float volume);
 
 } // namespace Map

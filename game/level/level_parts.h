@@ -89,15 +89,11 @@ struct sLevelHooks {
     int (*supplierKind)(Map::cObject *object) = nullptr;
     // A building's upgrade cost (its person operation 4); false for others.
     bool (*fillUpgradeCost)(Map::cObject *building, sResourceAmounts &cost) = nullptr;
-    // ---- the level parts built elsewhere (the darkness, the interface) ----
-    // Called at the end of each set-up stage 0..5 with the balance record.
-    void (*setupStage)(int level, int stage, const sLevelBalance *balance) = nullptr;
+    // ---- the subscriptions of parts built elsewhere ----
     // Stage 5: the darkness (event 28) after the fog; the interface after
     // the view.
     void (*subscribeDarkness)(cEventDispatcher *hub) = nullptr;
     void (*subscribeAfterView)(cEventDispatcher *hub) = nullptr;
-    // The teardown of those parts.
-    void (*releaseParts)(int notWon) = nullptr;
     // ---- the in-level interface ----
     UIWnd *(*getInterface)() = nullptr;
     void (*resetInterfaceForLevel)(int level) = nullptr;

@@ -36,6 +36,20 @@ tAllTotemsBurningFn g_allTotemsBurning = nullptr;
 tCreatePlaceEffectFn g_createPlaceEffect = nullptr;
 } // namespace
 
+namespace {
+tHideHintAfterClickFn g_hideHintAfterClick = nullptr;
+} // namespace
+
+void SetHideHintAfterClick(tHideHintAfterClickFn hide) {
+    g_hideHintAfterClick = hide;
+}
+
+void HideHintAfterClick(cObject *hint) {
+    if (hint != nullptr && (g_hideHintAfterClick == nullptr || !g_hideHintAfterClick(hint))) {
+        hint->SetHidden(true);
+    }
+}
+
 void SetCreatePlaceEffect(tCreatePlaceEffectFn create) {
     g_createPlaceEffect = create;
 }

@@ -3,9 +3,10 @@
 #include "engine/util/containers.h"
 #include "game/core/binary_stream.h"
 
-// Calls into parts of the level that other folders build: the fog, the
-// darkness (fog.cpp, darkness.cpp) and the shared level effects. Until those parts exist each call
-// does the least its callers rely on.
+// The narrow calls of the map loader into the fog and the darkness
+// (fog.cpp, darkness.cpp), and the calls of the level into the shared level
+// effects, which the effects library builds and the game installs
+// (InstallGameParts); an effect call left uninstalled does nothing.
 
 namespace Map {
 
@@ -24,7 +25,8 @@ struct sFogLayers {
 };
 
 // The fog object of the application: created at application loading, reused
-// by every level. Null while the fog is not built.
+// by every level, released with the map's application data at exit. Null
+// before the application loading has made it.
 cObject *GetFogObject();
 // Reads the fog part of the map into the layers (the stream advances by its
 // size whether or not a fog object exists).
@@ -32,7 +34,7 @@ void FogLoadFromMap(cBinaryStream &stream, sFogLayers &layers);
 // Initialises the fog for a map size (application loading).
 void FogInit(int width, int height);
 
-// A new darkness object of a level, null while the darkness is not built;
+// A new darkness object of a level (the level's map owns and deletes it);
 // BuildMesh prepares it for a map size.
 cObject *CreateDarkness();
 void DarknessBuildMesh(cObject *darkness, int width, int height);
@@ -47,8 +49,8 @@ void ReleaseEffectPrototypes();
 // registry is released.
 void ReleaseSharedLevelEffects();
 
-// The effects install the three calls above; until then (and for a null
-// call) each does nothing.
+// The game installs the effects' three calls above; a null call does
+// nothing.
 struct sEffectCalls {
     void (*load)() = nullptr;
     void (*release)() = nullptr;
@@ -57,16 +59,25 @@ struct sEffectCalls {
 void SetEffectCalls(const sEffectCalls &calls);
 
 // The shared totem walking fire: its start, and whether every registered
-// totem burns. The effects install them; until then nothing starts and an
-// empty set of totems counts as burning.
+// totem burns. The game installs the effects' calls; without them nothing
+// starts and an empty set of totems counts as burning.
 using tStartTotemFireFn = void (*)(float x, float y);
 using tAllTotemsBurningFn = bool (*)();
 void SetTotemFireCalls(tStartTotemFireFn start, tAllTotemsBurningFn allBurning);
 void StartTotemWalkingFire(float x, float y);
 bool AllTotemsBurningNow();
 
+// The hint child of an object the player clicked since the mouse entered
+// it, as the mouse leaves: an information icon fades out after its delay
+// (the overlays install the call, which answers whether it took the child);
+// any other child, or one without the call, is hidden at once.
+using tHideHintAfterClickFn = bool (*)(cObject *hint);
+void SetHideHintAfterClick(tHideHintAfterClickFn hide);
+void HideHintAfterClick(cObject *hint);
+
 // A new copy of a named screen effect for a subject object's place effect
-// ("bonusAppear", "bonusDisappear"); null until the effects install theirs.
+// ("bonusAppear", "bonusDisappear"); null for a name without a prototype or
+// while no maker is installed.
 class cPlaceEffect;
 using tCreatePlaceEffectFn = cPlaceEffect *(*)(const char *name);
 void SetCreatePlaceEffect(tCreatePlaceEffectFn create);

@@ -489,9 +489,6 @@ void SetupLevel(int level, int stage, cPlayerProfile *profile) {
     default:
         break;
     }
-    if (gHooks.setupStage != nullptr) {
-        gHooks.setupStage(level, stage, gBalance);
-    }
 }
 
 void StartLevel(int level, int gameMode) {
@@ -537,9 +534,6 @@ void ReleaseLevel(int notWon) {
     delete Game::GetWorkersController();
     Game::SetWorkersController(nullptr);
     Free(gThunder);
-    if (gHooks.releaseParts != nullptr) {
-        gHooks.releaseParts(notWon);
-    }
     delete Game::GetOperationsQueue();
     Game::SetOperationsQueue(nullptr);
     delete g_eventDispatcher;

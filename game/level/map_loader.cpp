@@ -10,6 +10,7 @@
 #include "game/core/game_log.h"
 #include "game/core/name_hash.h"
 #include "game/core/test_switches.h"
+#include "game/level/fog.h"
 #include "game/level/object_factory.h"
 #include "game/level/object_manager.h"
 #include "game/level/path/path_finder.h"
@@ -177,8 +178,8 @@ bool cMap::LoadStep(int step, bool binary, const char *mapPath) {
     if (m_pathFinder == nullptr || m_registry == nullptr) {
         return false;
     }
-    // The fog object is a seam until the fog exists; the map's fog part is
-    // read and kept all the same.
+    // Steps 0..n-1 read one object each, then come the grid, the links and
+    // the darkness, and the fog part with the application's fog object.
     const int n = m_objectCount;
     cCurrentRegistry current(m_registry);
     if (step < n) {
@@ -354,6 +355,7 @@ void cMap::FreeAll() {
         SetObjectFactory(nullptr);
         m_ownsFactory = false;
     }
+    ReleaseFog();
     ReleaseEffectPrototypes();
     if (m_caustic != nullptr) {
         grReleaseSprite(m_caustic);

@@ -7,6 +7,7 @@
 #include "game/core/animation_manager.h"
 #include "game/core/name_hash.h"
 #include "game/level/level_context.h"
+#include "game/level/level_seams.h"
 #include "game/level/object_manager.h"
 #include "game/level/record_io.h"
 #include "game/level/workers_controller.h"
@@ -460,9 +461,11 @@ bool cSubjectObject::OnMouseEnter(sPoint) {
 }
 
 void cSubjectObject::OnMouseLeave() {
-    // The info icon's delayed fade-out belongs to the icon kinds; until they
-    // exist the hint hides at once.
-    if (hideHintOnLeave) {
+    // After a click since the mouse entered, an info icon stays a moment.
+    cObject *hint = hideHintOnLeave ? FindChild(GetHintChildName()) : nullptr;
+    if (hint != nullptr && clickCounter > 0 && !hint->IsHidden()) {
+        HideHintAfterClick(hint);
+    } else if (hideHintOnLeave) {
         SetHintChildHidden(true);
     }
     if (cObject *marker = FindChild("focusMarker")) {

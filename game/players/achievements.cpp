@@ -501,4 +501,8 @@ void SetShowMedalHandler(tShowMedalFn fn) {
     gShowMedal = fn;
 }
 
+tShowMedalFn GetShowMedalHandler() {
+    return gShowMedal;
+}
+
 } // namespace Game

@@ -203,5 +203,6 @@ private:
 // point of the event.
 using tShowMedalFn = void (*)(const sMedalView &view, const char16_t *caption, sPoint point);
 void SetShowMedalHandler(tShowMedalFn fn);
+tShowMedalFn GetShowMedalHandler();
 
 } // namespace Game

@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <sys/wait.h>
 
 namespace qvtest {
@@ -57,6 +58,34 @@ bool ReadFile(const std::string &path, std::string *bytes) {
     bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
+}
+
+std::vector<std::string> ReadLines(const std::string &path) {
+    std::string text;
+    std::vector<std::string> lines;
+    if (!ReadFile(path, &text))
+        return lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+bool CopyBuiltGameFiles(const std::string &folder, const std::vector<std::string> &extensions) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    for (const auto &entry : fs::directory_iterator(BinaryPath("game/" + folder), ec)) {
+        const std::string ext = entry.path().extension().string();
+        for (const std::string &wanted : extensions) {
+            if (ext == wanted &&
+                !fs::copy_file(entry.path(), folder + "/" + entry.path().filename().string(),
+                               fs::copy_options::overwrite_existing, ec)) {
+                return false;
+            }
+        }
+    }
+    return !ec;
 }
 
 } // namespace qvtest

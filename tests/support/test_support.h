@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Helpers for tests. Every test process runs in folders of its own (see
 // test_main.cpp): a working folder, a data home, a temporary folder and a
@@ -26,5 +27,15 @@ bool WriteFile(const std::string &path, const std::string &bytes);
 
 // Reads a whole file; returns false when it cannot be read.
 bool ReadFile(const std::string &path, std::string *bytes);
+
+// The lines of a text file (a game log), without their line ends; a last
+// line without one is left out. Empty when the file cannot be read.
+std::vector<std::string> ReadLines(const std::string &path);
+
+// Copies the files of one folder of the built game ("data/menu" from
+// game/data/menu of the build tree) whose names end in one of the
+// extensions into the same folder under the current one; false when the
+// folder cannot be read or a file cannot be copied.
+bool CopyBuiltGameFiles(const std::string &folder, const std::vector<std::string> &extensions);
 
 } // namespace qvtest

@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
+#include "game/level/workers_controller.h"
 #include "game/objects/buildings/building.h"
 
 namespace Map {
 
 // The workers' home: every worker sets out from it and comes back to it.
-// Its only operation is the upgrade, which brings one more worker.
-class cBarn : public cBuilding {
+// Its only operation is the upgrade, which brings one more worker. A new
+// worker greets at its door ("workerX", "workerY" from its position).
+class cBarn : public cBuilding, public IWorkersHome {
 public:
     cBarn();
 
@@ -27,6 +29,7 @@ public:
 
     // The door point in map coordinates.
     sPoint GetDoorPoint() const;
+    sPoint GetWorkerOffset() const override { return sPoint{workerX, workerY}; }
 
     int32_t iconsX = 0;
     int32_t iconsY = 0;

@@ -1,9 +1,12 @@
 #include "game/objects/buildings/building_hooks.h"
 
+#include "game/level/bonuses.h"
 #include "game/level/level_parts.h"
 #include "game/level/object_manager.h"
+#include "game/level/object_queries.h"
 #include "game/objects/buildings/building.h"
 #include "game/objects/buildings/building_place.h"
+#include "game/objects/buildings/resource_building.h"
 
 namespace Map {
 
@@ -52,11 +55,85 @@ bool CanUpgradeBuilding(cObject *object) {
     return building != nullptr && building->CanUpgrade(true);
 }
 
+namespace {
+
+// The person operation of an upgrade.
+constexpr int kUpgradeOperation = 4;
+
+// A production building: a resource building of a subtype that produces.
+cResourceBuilding *AsProducer(cObject *object) {
+    auto *building = dynamic_cast<cResourceBuilding *>(object);
+    return building != nullptr && !building->IsDead() && IsProductionBuilding(building) ? building
+                                                                                        : nullptr;
+}
+
+bool CanBuildingBreak(cObject *object) {
+    auto *building = dynamic_cast<cBuilding *>(object);
+    return building != nullptr && !building->IsDead() && building->CanBreak(false);
+}
+
+void BreakBuilding(cObject *object, bool fire, bool byMeteor) {
+    if (auto *building = dynamic_cast<cBuilding *>(object)) {
+        if (byMeteor) {
+            building->BreakByMeteor(fire);
+        } else {
+            building->Break(fire);
+        }
+    }
+}
+
+void SetBuildingTargeted(cObject *object) {
+    if (auto *building = dynamic_cast<cBuilding *>(object)) {
+        building->SetTargeted(true);
+    }
+}
+
+int ProductionKind(cObject *object) {
+    cResourceBuilding *building = AsProducer(object);
+    return building != nullptr && building->GetState() == kBuildingNormal
+               ? building->GetResourceKind()
+               : -1;
+}
+
+// A production building whose own bonus lies on the map waits for that
+// bonus to be collected: it supplies nothing more until then.
+int SupplierKind(cObject *object) {
+    cResourceBuilding *building = AsProducer(object);
+    cObjectManager *manager = GetObjectManager();
+    if (building == nullptr || manager == nullptr) {
+        return -1;
+    }
+    for (int i = 0; i < manager->GetCount(); ++i) {
+        const auto *bonus = dynamic_cast<const cBonus *>(manager->GetAt(i));
+        if (bonus != nullptr && !bonus->IsDead() && bonus->sourceId == building->id) {
+            return -1;
+        }
+    }
+    return building->GetResourceKind();
+}
+
+bool FillUpgradeCost(cObject *object, sResourceAmounts &cost) {
+    auto *building = dynamic_cast<cBuilding *>(object);
+    if (building == nullptr) {
+        return false;
+    }
+    building->FillOperationCost(kUpgradeOperation, cost, true);
+    return true;
+}
+
+} // namespace
+
 void FillBuildingHooks(Game::sLevelHooks &hooks) {
     hooks.buildBuilding = BuildBuildingOnPlace;
     hooks.stopAllBuildings = StopAllBuildings;
     hooks.playJoyOnIdleBuildings = PlayJoyOnIdleBuildings;
     hooks.canUpgradeBuilding = CanUpgradeBuilding;
+    hooks.canBuildingBreak = CanBuildingBreak;
+    hooks.breakBuilding = BreakBuilding;
+    hooks.setBuildingTargeted = SetBuildingTargeted;
+    hooks.productionKind = ProductionKind;
+    hooks.supplierKind = SupplierKind;
+    hooks.fillUpgradeCost = FillUpgradeCost;
 }
 
 } // namespace Map

@@ -12,6 +12,7 @@
 #include "game/core/test_switches.h"
 #include "game/core/widgets/widget_factory.h"
 #include "game/level/artefacts.h"
+#include "game/level/level_controllers.h"
 #include "game/objects/effects/effect_manager.h"
 #include "game/players/player_list.h"
 
@@ -428,6 +429,16 @@ int UIArtefactInterface::Update(int ms) {
     case kSad:
         if (sad.Update(ms)) {
             SlideOut();
+        }
+        break;
+    case kShown:
+        // The bar runs down with the time the artefact stays on the map.
+        if (const Game::cArtefactController *artefacts = Game::GetArtefactController()) {
+            const sTimer &shown = artefacts->appearTimer;
+            if (UIWnd *bar = FindChild("Bar")) {
+                bar->SetValue(shown.period != 0 ? 1.0f - float(shown.value) / float(shown.period)
+                                                : 0.0f);
+            }
         }
         break;
     default:
