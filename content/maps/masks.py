@@ -27,10 +27,12 @@ LEVELS = {
     # Rocks in the north of the clearing.
     3: {"ellipses": [(850, 660, 130, 62), (560, 120, 110, 45)], "rects": []},
     # The main menu's village: the pond, the buildings and the wood under the
-    # menu on the right.
-    50: {"ellipses": [(120, 660, 110, 56), (300, 560, 50, 30)],
+    # menu on the right. A villager is drawn about 30 pixels below his map
+    # point, so the well (drawn over 248..352 x 488..600) blocks the points
+    # whose feet would stand on its posts and roof, up to its work place.
+    50: {"ellipses": [(120, 660, 110, 56)],
          "rects": [(80, 270, 260, 400), (350, 390, 490, 495), (470, 560, 650, 655),
-                   (680, 0, 1030, 780)]},
+                   (246, 462, 356, 576), (680, 0, 1030, 780)]},
 }
 
 

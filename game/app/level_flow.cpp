@@ -1,5 +1,6 @@
 #include "game/app/level_flow.h"
 
+#include "engine/data/data_limits.h"
 #include "engine/data/error_log.h"
 #include "engine/data/files.h"
 #include "engine/data/ini_file.h"
@@ -12,6 +13,7 @@
 #include "game/core/random_streams.h"
 #include "game/core/test_switches.h"
 #include "game/core/widgets/game_root.h"
+#include "game/level/level_setup.h"
 #include "game/level/map_loader.h"
 #include "game/players/player_list.h"
 
@@ -29,6 +31,8 @@ constexpr sComicsRow kClosingRows[] = {{10, 9, 4}, {21, 14, 2}, {32, 17, 3}, {43
 
 Map::cMap *g_map = nullptr;
 int g_hintsMax = -1; // not read yet
+// The notice the next global map opens with (a section of the dialog file).
+const char *g_mapNotice = nullptr;
 
 // The level being loaded or run, its map path and its map step count.
 struct sLevelLoad {
@@ -49,6 +53,30 @@ bool IsBonusLevel(int level) {
 
 void SwitchToLevelView() {
     SwitchRootScreen(AppSeams().getLevelView(), 0);
+}
+
+// A level without its data goes no further than the global map: the reason
+// in the error log, a notice on the map, and the level of the profile moved
+// back to the last one the game holds.
+bool RefuseMissingLevel(int level) {
+    if (IsLevelShipped(level)) {
+        return false;
+    }
+    errLog("Content: level %d cannot be played: its map \"%s\" or its tasks \"%s\" are "
+           "missing; back to the global map\n",
+           level, AppSeams().getLevelMapPath(level, GetTestSwitch(Game_No_Binary_Load) == 0),
+           GetLevelTaskPath(level));
+    cPlayerProfile *profile = CurrentProfile();
+    int shipped = level < 1 ? 0 : level > kLastLevel ? kLastLevel : level;
+    while (shipped >= 1 && !IsLevelShipped(shipped)) {
+        --shipped;
+    }
+    if (shipped >= 1) {
+        profile->SetLevel(shipped, false);
+    }
+    g_mapNotice = kLevelMissingNotice;
+    ShowGlobalMap();
+    return true;
 }
 
 void DoLevelWon(int level) {
@@ -202,9 +230,27 @@ int ChooseLoadingHint(int level, int hintsMax) {
     return hint > hintsMax ? hintsMax : hint;
 }
 
+bool IsLevelShipped(int level) {
+    if (!IsPlayableLevelNumber(level)) {
+        return false;
+    }
+    const bool binary = GetTestSwitch(Game_No_Binary_Load) == 0;
+    const gHeapStr map(AppSeams().getLevelMapPath(level, binary));
+    return fileExists(map.c_str()) != 0 && fileExists(GetLevelTaskPath(level)) != 0;
+}
+
+const char *TakeGlobalMapNotice() {
+    const char *notice = g_mapNotice;
+    g_mapNotice = nullptr;
+    return notice;
+}
+
 void ShowLevelLoading() {
     cPlayerProfile *profile = CurrentProfile();
     const int level = profile->GetLevel();
+    if (RefuseMissingLevel(level)) {
+        return;
+    }
     profile->SetLevel(level, true);
     const int hint = ChooseLoadingHint(level, GetLoadingHintCount());
     const sAppSeams &seams = AppSeams();
@@ -259,6 +305,9 @@ void OnLevelLoaded() {
 }
 
 void LoadLevelAtOnce() {
+    if (RefuseMissingLevel(CurrentProfile()->GetLevel())) {
+        return;
+    }
     AppSeams().loadLevelRules(CurrentProfile()->GetLevel());
     const int stages = PrepareLevelLoad();
     for (int s = 0; s < stages; ++s) {
@@ -316,5 +365,6 @@ int GetRunningLevel() {
 
 void ResetLevelFlow() {
     g_hintsMax = -1;
+    g_mapNotice = nullptr;
     g_load = sLevelLoad();
 }

@@ -43,6 +43,17 @@ int ChooseLoadingHint(int level, int hintsMax);
 // "hintsMax" of [Main] of the hints file, read once per run.
 int GetLoadingHintCount();
 
+// True when the game holds the level's data: its map (the binary one unless
+// the test switch asks for the source) and its "task.ini". The global map
+// lights no other level, and the way into a level refuses one.
+bool IsLevelShipped(int level);
+// The notice a level refused for its missing data leaves for the global map
+// (a section of "data/menu/dialog.ini"); taken once, null when none.
+constexpr const char *kLevelMissingNotice = "LevelMissing";
+const char *TakeGlobalMapNotice();
+
+// The level loading screen of the profile's current level; a level whose
+// data is missing goes back to the global map with a notice instead.
 void ShowLevelLoading();
 // Reads the level's own "test.ini" when it has one, opens its "map.bin"
 // (a missing or short file is reported and the load goes on with what was

@@ -308,11 +308,13 @@ void cGameModel::FinishStatistics(bool won) {
     if (m_mode != 3) {
         m_result.timeUsed = m_levelTimer.period - m_levelTimer.value;
         if (balance != nullptr) {
-            if (m_phase == 0) {
-                m_result.timeScore = m_scorePoints[kScoreForBonusTime];
-            } else {
+            if (m_phase != 0) {
                 m_result.timeUsed += GetLevelTime(*balance, m_mode);
-                m_result.timeScore = m_scorePoints[kScoreForNormalTime];
+            }
+            // A level lost on time earns no time bonus.
+            if (won) {
+                m_result.timeScore =
+                    m_scorePoints[m_phase == 0 ? kScoreForBonusTime : kScoreForNormalTime];
             }
         }
     }

@@ -1,10 +1,12 @@
 #include "game/level/level_view.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/app/app_frame.h"
 #include "engine/data/files.h"
 #include "engine/data/ini_file.h"
+#include "engine/platform/sys_codes.h"
 #include "engine/util/strings.h"
 #include "game/core/game_log.h"
 #include "game/core/name_hash.h"
@@ -112,7 +114,18 @@ void cGameView::SendAction(sGameAction action) {
     m_model->DoAction(action);
 }
 
+bool IsHeldKeyRepeat(int key, int lParam) {
+    const bool mouse = key == VK_LBUTTON || key == VK_RBUTTON || key == VK_MBUTTON;
+    return !mouse && (uint32_t(lParam) & kKeyDataPrevious) != 0;
+}
+
 int cGameView::OnKeyDown(int key, int lParam) {
+    if (IsHeldKeyRepeat(key, lParam)) {
+        // A key held since before the level (the one that skipped the
+        // comics or left the loading screen) neither starts the clock nor
+        // opens the menu.
+        return 1;
+    }
     UIWndGuard guard(this);
     const sPoint point = Unpack(lParam);
     if (m_model != nullptr) {
@@ -419,6 +432,20 @@ bool cGameView::ArtefactsAllFound(int level, cPlayerProfile *profile) const {
     return true;
 }
 
+namespace {
+
+// The player's total in the current mode: the scores kept for the levels,
+// each the best won run of its level.
+int PlayerTotal(const cPlayerProfile &profile) {
+    int64_t total = 0;
+    for (int n = 1; n <= kProfileLevelCount; ++n) {
+        total += profile.GetLevelScore(n);
+    }
+    return total > INT32_MAX ? INT32_MAX : total < INT32_MIN ? INT32_MIN : int(total);
+}
+
+} // namespace
+
 void cGameView::EndLevel() {
     if (m_model == nullptr || m_interface == nullptr) {
         return;
@@ -426,22 +453,32 @@ void cGameView::EndLevel() {
     cPlayerProfile *profile = Profile();
     sLevelStatistics result = m_model->GetResult();
     const int level = m_model->GetLevelNumber();
-    result.previousTotal =
-        level - 1 >= 1 && profile != nullptr ? profile->GetScoreTotal(level - 1) : 0;
     // The walk score is shown but never counted.
     const int levelScore = result.taskScore + result.resourceScore + result.diamonds +
                            result.timeScore + result.extraScore;
     result.extraScore = levelScore;
-    result.newTotal = result.previousTotal + levelScore;
     if (result.gold != 0 && !ArtefactsAllFound(level, profile)) {
         result.gold = 0;
     }
     const bool won = result.won != 0;
+    // The results count the player's total up from what it was to what it
+    // is now: a lost run, or a won run below the level's best, changes
+    // nothing that is kept (the best score, its total, the best time, gold).
+    result.previousTotal = profile != nullptr ? PlayerTotal(*profile) : 0;
+    result.newTotal = result.previousTotal + (won ? levelScore : 0);
     if (won && profile != nullptr) {
-        profile->SetScoreTotal(level, result.newTotal);
-        profile->SetLevelScore(level, levelScore);
-        profile->SetLevelTime(level, result.timeUsed / 1000);
-        profile->SetLevelGold(level, result.gold != 0);
+        if (levelScore > profile->GetLevelScore(level)) {
+            const int before = level - 1 >= 1 ? profile->GetScoreTotal(level - 1) : 0;
+            profile->SetScoreTotal(level, before + levelScore);
+            profile->SetLevelScore(level, levelScore);
+        }
+        const int seconds = result.timeUsed / 1000;
+        const int bestSeconds = profile->GetLevelTime(level);
+        if (bestSeconds <= 0 || (seconds > 0 && seconds < bestSeconds)) {
+            profile->SetLevelTime(level, seconds);
+        }
+        profile->SetLevelGold(level, result.gold != 0 || profile->IsLevelGold(level));
+        result.newTotal = PlayerTotal(*profile);
     }
     if (gViewHooks.showStatistics != nullptr) {
         const int highest = profile != nullptr ? profile->GetLevelMax() - (won ? 1 : 0) : 0;

@@ -63,6 +63,12 @@ const sViewHooks &ViewHooks();
 // The window of a running level: turns the player's input into actions for
 // the level model, runs the model's tick in every step, draws the map and
 // ends the level with its statistics.
+// True for the key-down of a keyboard key that was already down: the repeat
+// of a key held since it was pressed, perhaps on an earlier screen. It is no
+// new press: the screens between the menus and a level, and the level,
+// leave it alone.
+bool IsHeldKeyRepeat(int key, int lParam);
+
 class cGameView : public UIWnd, public cObserver {
 public:
     cGameView();

@@ -432,6 +432,8 @@ int Usage() {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The engine's messages are the tool's errors: on the standard error.
+    errLogSetSink(errLogToStderr);
     if (argc < 3) {
         return Usage();
     }

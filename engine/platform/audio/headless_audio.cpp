@@ -42,8 +42,12 @@ void MakeHeader(uint8_t *h, uint32_t dataBytes) {
 
 CHeadlessAudioSink::~CHeadlessAudioSink() {
     Close();
+    CloseWav();
 }
 
+// The WAV file outlives the sound device: the back end opens it before the
+// game starts its sound, and a game that stops and restarts its sound keeps
+// writing into the same file.
 bool CHeadlessAudioSink::Open(CSoundMixer *mixer) {
     Close();
     if (!mixer)
@@ -57,7 +61,6 @@ bool CHeadlessAudioSink::Open(CSoundMixer *mixer) {
 }
 
 void CHeadlessAudioSink::Close() {
-    CloseWav();
     m_mixer = nullptr;
 }
 

@@ -18,7 +18,7 @@ public:
     ~CHeadlessAudioSink() override;
 
     bool Open(CSoundMixer *mixer) override;
-    void Close() override; // also finishes the WAV file
+    void Close() override; // the WAV file stays open (see OpenWav)
     bool IsOpen() const override { return m_mixer != nullptr; }
 
     // The clock moved on by ms milliseconds: mixes the frames of that time.
@@ -31,9 +31,10 @@ public:
     // Mixes a number of frames directly.
     void AdvanceFrames(uint32_t frames);
 
-    // Writes everything mixed from now on into a WAV file, replacing it; the
-    // header is completed on CloseWav and Close. False when the file cannot
-    // be created.
+    // Writes everything mixed from now on into a WAV file, replacing it,
+    // across any Close and Open of the mixer; the header is completed on
+    // CloseWav and when the sink is destroyed. False when the file cannot be
+    // created.
     bool OpenWav(const std::string &path);
     // Completes the file. False when writing failed at any point.
     bool CloseWav();

@@ -12,16 +12,24 @@
 #include "game/core/animation_manager.h"
 #include "game/core/test_switches.h"
 #include "game/core/widgets/widget_factory.h"
+#include "game/level/artefacts.h"
+#include "game/level/level_balance.h"
+#include "game/level/level_model.h"
 #include "game/level/level_parts.h"
 #include "game/level/level_view.h"
 #include "game/level/object_manager.h"
+#include "game/level/person.h"
 #include "game/level/task_panel_items.h"
+#include "game/objects/effects/assembled_effects.h"
+#include "game/objects/effects/effect_manager.h"
+#include "game/players/achievements.h"
 #include "game/players/player_profile.h"
 #include "game/ui/interface/build_menu.h"
 #include "game/ui/interface/messages.h"
 #include "game/ui/interface/resource_panel.h"
 #include "game/ui/interface/task_panel.h"
 #include "game/ui/interface/time_panel.h"
+#include "game/ui/menus/loading_screens.h"
 #include "game/ui/overlays/game_menu.h"
 #include "game/ui/overlays/overlays.h"
 #include "game/ui/overlays/statistics_window.h"
@@ -349,6 +357,33 @@ void UIInterface::OnArtefactFound(int id, sPoint point) {
     }
 }
 
+namespace {
+
+// Whether the level waits for the first click with a worker already out of
+// the barn: idle, or standing at its door.
+bool LevelWaitsWithAWorkerOut() {
+    const Game::cGameModel *model = Game::GetGameModel();
+    if (model == nullptr) {
+        return false;
+    }
+    if (model->GetState() == kLevelReady) {
+        return true;
+    }
+    const Map::cObjectManager *registry = Map::GetObjectManager();
+    if (model->GetState() != kLevelStarted || registry == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < registry->GetCount(); ++i) {
+        const auto *person = dynamic_cast<const Map::cPerson *>(registry->GetAt(i));
+        if (person != nullptr && person->state == Map::kPersonAtDoor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void UIInterface::ShowStartMessage(bool show) {
     // Only while the start text is the message's focused child, as its load
     // leaves it.
@@ -361,6 +396,14 @@ void UIInterface::ShowStartMessage(bool show) {
 void UIInterface::OnEvent(const sEventData *event) {
     Game::cObserver::OnEvent(event);
     switch (event->id) {
+    case 1:
+        // A level whose workers start out of the barn (idle, or waiting at
+        // its door for the first click) never reports a worker coming out:
+        // its start text shows from the start.
+        if (LevelWaitsWithAWorkerOut()) {
+            ShowStartMessage(true);
+        }
+        break;
     case 11:
         ShowStartMessage(true);
         break;
@@ -644,6 +687,53 @@ void SetCursorKind(int kind) {
         gCursor->kind = kind;
     }
 }
+// The sparks of a completed task fly from the map to the task's line.
+void LaunchTaskEffect(int taskId, sPoint from) {
+    UITaskInterface *tasks = gInterface != nullptr ? gInterface->Tasks() : nullptr;
+    FxManager::cTaskEffect *effect = FxManager::GetTaskEffect();
+    sPoint dot;
+    sPoint first;
+    sPoint second;
+    if (tasks != nullptr && effect != nullptr &&
+        tasks->GetTaskEffectTarget(taskId, &dot, &first, &second)) {
+        effect->Launch(from, dot);
+    }
+}
+void ShowMedal(const Game::sMedalView &view, const char16_t *caption, sPoint point) {
+    auto *pads = gInterface != nullptr
+                     ? dynamic_cast<UIAchievementInterface *>(gInterface->achievementPanel)
+                     : nullptr;
+    if (pads != nullptr) {
+        pads->ShowMedal(view, caption, point);
+    }
+}
+
+// ---- the level loading screen's panels ----
+
+UIWnd *CreateLoadingRunes(int level) {
+    auto *runes = new (std::nothrow) UIRunesInterface();
+    if (runes != nullptr) {
+        runes->Load("data/interface/UIRunesInterface.ini", "Main");
+        runes->LoadRunes(level, 0);
+    }
+    return runes;
+}
+// The level's artefact in its found look, when the balance names one.
+UIWnd *CreateLoadingArtefact(int) {
+    const sLevelBalance *balance = Game::GetLevelBalance();
+    if (balance == nullptr || balance->artefact.Empty() || GetArtefactCount() == 0) {
+        return nullptr;
+    }
+    auto *artefact = new (std::nothrow) UIArtefact();
+    if (artefact != nullptr) {
+        artefact->Load("data/interface/artefact.ini", balance->artefact.c_str());
+        artefact->SetMode(UIArtefact::kFound);
+    }
+    return artefact;
+}
+UIWnd *CreateLoadingTaskLine(Task::cLevelTask *task, const char *) {
+    return Task::CreateLevelTaskWnd(task, true);
+}
 
 } // namespace
 
@@ -683,11 +773,18 @@ void InstallLevelInterface() {
     view.showMessageAgain = ShowMessageAgain;
     view.setCursorKind = SetCursorKind;
     view.getCursorPos = GetGameCursorPos;
+    view.launchTaskEffect = LaunchTaskEffect;
     // The statistics window fills itself, then the interface shows it.
     FillStatisticsHooks(view);
     Game::SetViewHooks(view);
 
     SetProfileCursorHandler(SetGameCursorSwitch);
+    Game::SetShowMedalHandler(ShowMedal);
+    Menu::sLoadingPanels panels;
+    panels.createRunesPanel = CreateLoadingRunes;
+    panels.createArtefact = CreateLoadingArtefact;
+    panels.createTaskWnd = CreateLoadingTaskLine;
+    Menu::SetLoadingPanels(panels);
 }
 
 } // namespace Interface

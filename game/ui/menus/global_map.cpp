@@ -26,6 +26,7 @@ namespace {
 // The global map is the application's second menu map.
 constexpr int kGlobalMenuMap = 1;
 constexpr int kReplayQuestion = 1;
+constexpr int kNotice = 2;
 constexpr int kPanelGap = 50;
 
 // The panel keeps inside this band of the 1024-pixel screen.
@@ -50,6 +51,11 @@ template <class T, class F> void ForEachObject(Map::cObjectManager *manager, F &
     }
 }
 
+// Only the gate of the episode the player has reached stands open.
+int OpenEpisode(int levelMax) {
+    return levelMax / 11 + 1;
+}
+
 void StartCurrentLevel(int level) {
     if (!ShowComicsBeforeLevel(level)) {
         ShowLevelLoading();
@@ -64,10 +70,12 @@ void StartCurrentLevel(int level) {
 
 void UIGlobalMapTotemInfo::Load(sFilePath file, const char *sectionName) {
     UIWnd::Load(file, sectionName);
-    for (const char *child : {"LevelName", "Time", "TimeNum", "Scores", "ScoresNum", "Artefacts",
-                              "ArtefactsNum", "Frame"}) {
+    for (const char *child :
+         {"LevelName", "Time", "TimeNum", "Scores", "ScoresNum", "Artefacts", "ArtefactsNum",
+          "Medal", "MedalNum", "MedalGold", "MedalSilver", "Frame"}) {
         CreateChildWidget(child, this, file, 1);
     }
+    SetMedal(kNoMedal);
     if (const UIWnd *frame = FindChild("Frame")) {
         xs = frame->xs;
         ys = frame->ys;
@@ -108,6 +116,21 @@ void UIGlobalMapTotemInfo::Show(int scoreValue, int seconds, int found, int leve
     }
     SetHidden(false);
     Move(px - x, py - y);
+}
+
+void UIGlobalMapTotemInfo::SetMedal(int medal) {
+    if (UIWnd *picture = FindChild("MedalGold")) {
+        picture->SetHidden(medal != kGoldMedal);
+    }
+    if (UIWnd *picture = FindChild("MedalSilver")) {
+        picture->SetHidden(medal != kSilverMedal);
+    }
+    if (UIWnd *word = FindChild("MedalNum")) {
+        const char *key = medal == kGoldMedal     ? "#MEDAL_GOLD"
+                          : medal == kSilverMedal ? "#MEDAL_SILVER"
+                                                  : "#GLOBALMAP_NO_MEDAL";
+        word->SetText(iniTranslate(INI_TRANSLATION_FILE, key));
+    }
 }
 
 void UIGlobalMapTotemInfo::Hide() {
@@ -185,10 +208,14 @@ void UIGlobalMap::Load(sFilePath file, const char *sectionName) {
         delete totemInfo;
         totemInfo = nullptr;
     }
+    LoadMarks(file);
     doubleClick.period = kDoubleClickMs;
     doubleClick.Restart();
     sounds = new Game::cSoundsController();
     sounds->LoadAmbientSounds(kGlobalMapSounds);
+    if (const char *notice = TakeGlobalMapNotice()) {
+        popup.Open(this, CreateWarning(notice), kNotice);
+    }
     if (g_objects != nullptr) {
         SetObjectManager(g_objects, g_finder);
         return;
@@ -204,6 +231,7 @@ void UIGlobalMap::SetObjectManager(Map::cObjectManager *objects, Map::cPathFinde
     m_manager = objects;
     m_finder = finder;
     hoveredTotem = nullptr;
+    hoveredGate = nullptr;
     selectedTotem = nullptr;
     m_manager->SetActive(true);
     Refresh(true);
@@ -234,7 +262,9 @@ void UIGlobalMap::RefreshTotems(bool appearing) {
         const int passed = profile->IsLevelGold(level) ? Map::cTotemForWorldMap::kPassedGold
                                                        : Map::cTotemForWorldMap::kPassed;
         int state = Map::cTotemForWorldMap::kHidden;
-        if (level % 11 == 0 && profile->IsBonusLevelOpen(level)) {
+        if (!IsLevelShipped(level)) {
+            // A level the game does not hold is never lit.
+        } else if (level % 11 == 0 && profile->IsBonusLevelOpen(level)) {
             state = profile->IsLevelNotStarted(level) ? frontier : passed;
         } else if (level == levelMax && !profile->IsLevelWon(level)) {
             state = frontier;
@@ -247,7 +277,7 @@ void UIGlobalMap::RefreshTotems(bool appearing) {
 }
 
 void UIGlobalMap::UpdateGates(int levelMax) {
-    const int episode = levelMax / 11 + 1;
+    const int episode = OpenEpisode(levelMax);
     ForEachObject<Map::cGlobalMapGate>(m_manager, [&](Map::cGlobalMapGate *gate) {
         gate->closed = gate->episode != episode ? 1 : 0;
     });
@@ -292,7 +322,9 @@ void UIGlobalMap::ShowTotemInfoFor(Map::cTotemForWorldMap *totem) {
     }
     hoveredTotem = totem;
     const cPlayerProfile *profile = CurrentProfile();
-    if (totemInfo == nullptr || totem == nullptr || profile == nullptr || GetArtefactCount() == 0) {
+    // The artefact list is read at application loading, before any map shows;
+    // a campaign without artefacts has an empty one and still has its panel.
+    if (totemInfo == nullptr || totem == nullptr || profile == nullptr) {
         return;
     }
     const int level = totem->level;
@@ -303,11 +335,90 @@ void UIGlobalMap::ShowTotemInfoFor(Map::cTotemForWorldMap *totem) {
                       iniGetInt(statistics, "Artefacts", "artefactsSimple", 0);
     totemInfo->Show(profile->GetLevelScore(level), profile->GetLevelTime(level),
                     profile->CountArtefactsOfLevel(level), level, total, px, py);
+    totemInfo->SetMedal(MedalOfLevel(level));
+}
+
+int UIGlobalMap::MedalOfLevel(int level) {
+    const cPlayerProfile *profile = CurrentProfile();
+    if (profile == nullptr || !profile->IsLevelWon(level)) {
+        return UIGlobalMapTotemInfo::kNoMedal;
+    }
+    return profile->IsLevelGold(level) ? UIGlobalMapTotemInfo::kGoldMedal
+                                       : UIGlobalMapTotemInfo::kSilverMedal;
+}
+
+void UIGlobalMap::LoadMarks(sFilePath file) {
+    auto make = [file](const char *section, sPoint *offset) {
+        std::unique_ptr<UIWnd> mark(CreateWidget(section, file));
+        if (offset != nullptr) {
+            *offset = sPoint{iniGetInt(file, section, "dx", 0), iniGetInt(file, section, "dy", 0)};
+        }
+        return mark;
+    };
+    m_totemNumber = make("TotemNumber", &m_numberOffset);
+    m_goldMedal = make("TotemGold", &m_medalOffset);
+    m_silverMedal = make("TotemSilver", nullptr);
+    m_gateNote = make("GateNote", &m_noteOffset);
+}
+
+void UIGlobalMap::HoverGate(Map::cGlobalMapGate *gate) {
+    if (gate != nullptr && gate->closed == 0) {
+        gate = nullptr;
+    }
+    if (gate == hoveredGate) {
+        return;
+    }
+    hoveredGate = gate;
+    const cPlayerProfile *profile = CurrentProfile();
+    if (gate == nullptr || m_gateNote == nullptr || profile == nullptr) {
+        return;
+    }
+    // A gate ahead opens with the episode before it; one behind stays shut.
+    gFixedStr<64> key;
+    if (gate->episode > OpenEpisode(profile->GetLevelMax())) {
+        key.Format("#GLOBALMAP_GATE_%d", gate->episode);
+    } else {
+        key.Format("#GLOBALMAP_GATE_BEHIND");
+    }
+    m_gateNote->SetText(iniTranslate(INI_TRANSLATION_FILE, key.c_str()));
+}
+
+void UIGlobalMap::DrawTotemMarks() {
+    if (m_manager == nullptr) {
+        return;
+    }
+    ForEachObject<Map::cTotemForWorldMap>(m_manager, [&](Map::cTotemForWorldMap *totem) {
+        if (totem->state == Map::cTotemForWorldMap::kHidden) {
+            return;
+        }
+        const sPoint at{mathTruncToInt(totem->x), mathTruncToInt(totem->y)};
+        if (m_totemNumber != nullptr) {
+            m_totemNumber->SetTextF("%d", totem->level);
+            DrawWndCentredAt(m_totemNumber.get(),
+                             sPoint{at.x + m_numberOffset.x, at.y + m_numberOffset.y});
+        }
+        const int medal = MedalOfLevel(totem->level);
+        UIWnd *picture = medal == UIGlobalMapTotemInfo::kGoldMedal     ? m_goldMedal.get()
+                         : medal == UIGlobalMapTotemInfo::kSilverMedal ? m_silverMedal.get()
+                                                                       : nullptr;
+        if (picture != nullptr) {
+            DrawWndCentredAt(picture, sPoint{at.x + m_medalOffset.x, at.y + m_medalOffset.y});
+        }
+    });
+}
+
+void UIGlobalMap::DrawGateNote() {
+    if (hoveredGate == nullptr || m_gateNote == nullptr) {
+        return;
+    }
+    DrawWndCentredAt(m_gateNote.get(), sPoint{mathTruncToInt(hoveredGate->x) + m_noteOffset.x,
+                                              mathTruncToInt(hoveredGate->y) + m_noteOffset.y});
 }
 
 bool UIGlobalMap::ClickTotem(Map::cTotemForWorldMap *totem) {
     cPlayerProfile *profile = CurrentProfile();
-    if (totem == nullptr || profile == nullptr || totem->level > profile->GetLevelMax()) {
+    if (totem == nullptr || profile == nullptr || totem->level > profile->GetLevelMax() ||
+        totem->state == Map::cTotemForWorldMap::kHidden) {
         return false;
     }
     if (totem != selectedTotem) {
@@ -330,6 +441,10 @@ bool UIGlobalMap::TryPlayCurrentLevel() {
         return false;
     }
     const int level = profile->GetLevel();
+    if (!IsLevelShipped(level)) {
+        popup.Open(this, CreateWarning(kLevelMissingNotice), kNotice);
+        return false;
+    }
     if (profile->IsLevelWon(level)) {
         popup.Open(this, CreateDialog("GlobalMapPlay"), kReplayQuestion);
         return false;
@@ -384,6 +499,7 @@ int UIGlobalMap::OnMouseMove(int buttons, int position) {
             ShowTotemInfoFor(totem);
         }
     }
+    HoverGate(dynamic_cast<Map::cGlobalMapGate *>(hit));
     if (m_manager != nullptr) {
         for (int i = 0; i < m_manager->GetCount(); ++i) {
             Map::cObject *object = m_manager->GetAt(i);
@@ -432,6 +548,10 @@ int UIGlobalMap::OnCommand(UIWnd *sender) {
         popup.Close();
         return UIWnd::OnCommand(sender);
     }
+    if (IsNamed(sender, "WarningOk")) {
+        popup.Close();
+        return 1;
+    }
     if (IsNamed(sender, "DialogYes")) {
         // The question goes with the screen.
         startRequested = true;
@@ -471,6 +591,8 @@ int UIGlobalMap::Draw() {
     if (m_manager != nullptr) {
         m_manager->DrawObjects();
     }
+    DrawTotemMarks();
+    DrawGateNote();
     UIWnd::Draw();
     popup.Draw();
     return 0;

@@ -7,6 +7,8 @@
 // totem makes its level current, a second one within 300 ms (or "Play")
 // starts it, after a question when the level is already won.
 
+#include <memory>
+
 #include "game/core/timers.h"
 #include "game/core/widgets/core_widgets.h"
 #include "game/ui/menus/dialogs.h"
@@ -17,6 +19,7 @@ class cSoundsController;
 
 namespace Map {
 class cObject;
+class cGlobalMapGate;
 class cObjectManager;
 class cPathFinder;
 class cTotemForWorldMap;
@@ -45,6 +48,9 @@ public:
 
     void Show(int score, int timeSeconds, int found, int level, int total, int x, int y);
     void Hide();
+    // The medal row: the medal won on the level, none before it is won.
+    enum : int { kNoMedal = 0, kSilverMedal = 1, kGoldMedal = 2 };
+    void SetMedal(int medal);
 };
 
 // The frame window with the map's "Menu", "Play" and "Book" buttons; its
@@ -65,6 +71,7 @@ public:
     sTimer doubleClick;
     cPopupSlot popup;
     Game::cSoundsController *sounds = nullptr;
+    Map::cGlobalMapGate *hoveredGate = nullptr; // not owned; a closed one
 
     ~UIGlobalMap() override;
     void Load(sFilePath iniFile, const char *section) override;
@@ -89,11 +96,25 @@ public:
     bool ClickTotem(Map::cTotemForWorldMap *totem);
     bool TryPlayCurrentLevel();
 
+    // The medal a totem's level has earned (UIGlobalMapTotemInfo's kinds).
+    static int MedalOfLevel(int level);
+    // The note over a hovered closed gate (null without its section).
+    const UIWnd *GateNote() const { return m_gateNote.get(); }
+
 private:
     Map::cObject *ObjectAt(int position) const;
+    void LoadMarks(sFilePath iniFile);
+    void DrawTotemMarks();
+    void DrawGateNote();
+    void HoverGate(Map::cGlobalMapGate *gate);
 
     Map::cObjectManager *m_manager = nullptr; // not owned
     Map::cPathFinder *m_finder = nullptr;     // not owned
+    // Drawn over the map, no children: each shown totem's number plaque and
+    // the medal of its level, and the note over a hovered closed gate, all
+    // from sections of the map's file.
+    std::unique_ptr<UIWnd> m_totemNumber, m_goldMedal, m_silverMedal, m_gateNote;
+    sPoint m_numberOffset{0, 0}, m_medalOffset{0, 0}, m_noteOffset{0, 0};
 };
 
 // The objects a new global map shows: the application's second menu map,

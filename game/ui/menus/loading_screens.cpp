@@ -12,6 +12,7 @@
 #include "game/core/widgets/core_layouts.h"
 #include "game/core/widgets/widget_factory.h"
 #include "game/level/level_tasks.h"
+#include "game/level/level_view.h"
 
 namespace Menu {
 
@@ -32,6 +33,10 @@ void PlaceAtChild(UIWnd *window, const UIWnd *placeholder) {
 
 void SetLoadingPanels(const sLoadingPanels &panels) {
     g_panels = panels;
+}
+
+const sLoadingPanels &LoadingPanels() {
+    return g_panels;
 }
 
 // ---------------------------------------------------------------------------
@@ -90,7 +95,7 @@ int UILoadingMenu::Update(int ms) {
 }
 
 int UILoadingMenu::OnKeyDown(int key, int lParam) {
-    if (phase == kWaiting) {
+    if (phase == kWaiting && !Game::IsHeldKeyRepeat(key, lParam)) {
         sndPlay("menu_click", 0);
         StartClose();
     }

@@ -102,5 +102,6 @@ struct sLoadingPanels {
     UIWnd *(*createTaskWnd)(Task::cLevelTask *task, const char *iniFile) = nullptr;
 };
 void SetLoadingPanels(const sLoadingPanels &panels);
+const sLoadingPanels &LoadingPanels();
 
 } // namespace Menu

@@ -263,7 +263,7 @@ int UIPlayerName::OnChar(int character, int lParam) {
 int UIPlayerName::OnKeyDown(int key, int lParam) {
     if (key == VK_RETURN) {
         UIWnd *ok = FindChild("EditPlayerOK");
-        if (ok != nullptr && !ok->IsHidden()) {
+        if (ok != nullptr && !ok->IsHidden() && ok->state != kUIStateIgnore) {
             ok->SetState(kUIStatePress);
             OnCommand(ok);
         }
@@ -321,22 +321,24 @@ int UIPlayerName::Update(int ms) {
     UIWnd *ok = FindChild("EditPlayerOK");
     UIWnd *warning = FindChild("Warning");
     if (ok != nullptr && warning != nullptr && FindChild("EditPlayer") != nullptr) {
+        // The buttons stay where the layout puts them: a refused name only
+        // greys the OK button out (its inert state) beside the warning.
         if (IsEnteredNameValid()) {
             if (ok->state == kUIStateIgnore) {
-                ok->SetHidden(false);
                 ok->SetState(kUIStateNormal);
                 warning->SetHidden(true);
             }
         } else {
-            ok->SetHidden(true);
-            ok->SetState(kUIStateIgnore);
+            if (ok->state != kUIStateIgnore) {
+                ok->SetState(kUIStateIgnore);
+            }
             if (!EnteredName().empty() && dialogState != kClosing) {
                 warning->SetHidden(false);
             }
         }
         if (UIWnd *cancel = FindChild("EditPlayerCancel")) {
-            cancel->SetHidden(!warning->IsHidden());
-            cancel->x = int16_t(ok->IsHidden() ? cancelX - 45 : cancelX);
+            cancel->SetHidden(false);
+            cancel->x = int16_t(cancelX);
         }
     }
     return UIDialog::Update(ms);

@@ -195,7 +195,27 @@ void cObjectInfo::Hide(bool delayed) {
     if (IsHidden() || hiding) {
         return;
     }
+    if (!delayed && !IsDrawn()) {
+        // Still in the wait of a fresh Show: nothing was drawn yet, so the
+        // hint goes without a flash.
+        HideNow();
+        return;
+    }
     const bool running = !fade.timer.IsStopped();
+    if (!delayed && running && fade.current < 255.0f) {
+        // Left while fading in: fade out from the alpha reached, at the
+        // same speed, instead of jumping to full first.
+        const float from = fade.current;
+        if (from < 10.0f) {
+            HideNow();
+            return;
+        }
+        fade.Set(mathRoundToInt(float(kFadeMs) * from / 255.0f), from, 0.0f);
+        fade.Restart();
+        StopTimer(delay);
+        hiding = true;
+        return;
+    }
     fade.Set(kFadeMs, 255.0f, 0.0f);
     fade.current = 255.0f;
     if (delayed) {
@@ -210,6 +230,14 @@ void cObjectInfo::Hide(bool delayed) {
         StopTimer(delay);
     }
     hiding = true;
+}
+
+void cObjectInfo::HideNow() {
+    StopTimer(delay);
+    StopTimer(fade.timer);
+    fade.current = 0.0f;
+    flags |= Map::kObjHidden;
+    hiding = false;
 }
 
 void cObjectInfo::SetHidden(bool hide) {
@@ -265,7 +293,9 @@ bool cObjectInfo::Tick(int ms) {
                 overWindow = false;
                 if (clickShown) {
                     clickShown = false;
-                } else {
+                } else if (owner->IsHovered()) {
+                    // Back only onto its owner: a pointer that left the
+                    // owner across the window leaves the hint hidden.
                     Show();
                 }
             }

@@ -82,6 +82,8 @@ public:
 protected:
     // The fade of every Tick, last.
     void FadeStep(int ms);
+    // Hidden at once, nothing left to draw.
+    void HideNow();
 };
 
 // The upgrade hint: the same window with the owner building's upgrade.

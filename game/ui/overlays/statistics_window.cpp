@@ -45,12 +45,14 @@ constexpr const char *kMovedChildren[] = {"StatisticsOK",
                                           "ResourcesBox",
                                           "ArtefactsBox",
                                           "ResourcesScoreNum",
+                                          "ResourcesScore",
                                           "DiamondsScore",
                                           "DiamondsScoreNum",
                                           "TasksScore",
                                           "TasksScoreNum",
                                           "TimeScore",
                                           "TimeScoreNum",
+                                          "LevelLost",
                                           "TotalScore",
                                           "TotalScoreNum",
                                           "LevelName",
@@ -426,6 +428,7 @@ void UILevelStatistics::Skip() {
     ShowNamed("TasksScore");
     ShowNamed("TasksScoreNum");
     ShowNamed("ResourcesScoreNum");
+    ShowNamed("ResourcesScore");
     ShowNamed("ResourcesBox");
     ShowGainedKinds();
     ShowNamed("DiamondsScoreNum");
@@ -445,6 +448,9 @@ void UILevelStatistics::Skip() {
     if (result.timeScore > 0) {
         ShowNamed("TimeScoreNum");
         ShowNamed("TimeScore");
+    }
+    if (result.won == 0) {
+        ShowNamed("LevelLost");
     }
     ShowNamed("TotalScoreNum");
     ShowNamed("TotalScore");
@@ -569,6 +575,7 @@ int UILevelStatistics::Update(int ms) {
     case kTasks:
         if (CountStep("TasksScoreNum")) {
             ShowNamed("ResourcesScoreNum");
+            ShowNamed("ResourcesScore");
             ShowNamed("ResourcesBox");
             ShowGainedKinds();
             StartCount(0, result.resourceScore, kCountMs);
@@ -591,6 +598,9 @@ int UILevelStatistics::Update(int ms) {
                 StartCount(0, result.timeScore, kCountMs);
             } else {
                 StartCount(0, 100, 50);
+            }
+            if (result.won == 0) {
+                ShowNamed("LevelLost");
             }
             phase = kTime;
         }

@@ -455,6 +455,11 @@ int UIBook::Update(int ms) {
             SetAlphaKeepRgb(GetChild(i), alpha);
         }
     }
+    // The medals of the pages fade with the book and know a turn runs.
+    if (Game::cAchievements *achievements = Game::cAchievements::Instance()) {
+        achievements->bookAlpha = std::min(1.0f, float(alpha) / 255.0f);
+        achievements->pageTurning = IsTurning();
+    }
     for (UIWnd *control : controls) {
         if (control != nullptr) {
             SetAlphaKeepRgb(control, alpha);

@@ -13,6 +13,7 @@
 #include "game/core/random_streams.h"
 #include "game/core/widgets/core_decor.h"
 #include "game/core/widgets/widget_factory.h"
+#include "game/level/level_view.h"
 #include "game/objects/effects/assembled_effects.h"
 #include "game/objects/effects/effect_manager.h"
 
@@ -116,7 +117,7 @@ void UIComics::Load(sFilePath file, const char *sectionName) {
 }
 
 int UIComics::OnKeyDown(int key, int lParam) {
-    if (menuState == kOpen && !skip) {
+    if (menuState == kOpen && !skip && !Game::IsHeldKeyRepeat(key, lParam)) {
         if (key == kEscape) {
             FinishTexts();
             Close();

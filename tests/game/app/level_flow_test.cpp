@@ -26,13 +26,19 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         MakeRoot();
+        // The game holds every level of the campaign.
+        for (int level = 1; level <= kLastLevel; ++level) {
+            WriteEmptyMap(level);
+        }
     }
     cPlayerProfile *Profile() { return cPlayerList::Instance().GetCurrentProfile(); }
-    // An empty map (no objects, open grid, clear fog) for a level.
+    // An empty map (no objects, open grid, clear fog) and a task file for a
+    // level.
     void WriteEmptyMap(int level) {
         const std::string folder = "data/maps/" + std::to_string(level);
         std::filesystem::create_directories(folder);
         ASSERT_TRUE(qvtest::WriteFile(folder + "/map.bin", std::string(Map::kEmptyMapBytes, '\0')));
+        ASSERT_TRUE(qvtest::WriteFile(folder + "/task.ini", "[Main]\n"));
     }
     bool Called(const std::string &call) const {
         return std::find(g_calls.begin(), g_calls.end(), call) != g_calls.end();
@@ -83,14 +89,46 @@ TEST_F(LevelFlowTest, StagedLoadRunsSetUpMapAndStartInOrder) {
     EXPECT_EQ(ErrorLog().find("Content"), std::string::npos) << ErrorLog();
 }
 
-TEST_F(LevelFlowTest, AMissingMapIsReportedAndTheLoadGoesOn) {
+TEST_F(LevelFlowTest, AShortMapIsReportedAndTheLoadGoesOn) {
+    ASSERT_TRUE(qvtest::WriteFile("data/maps/6/map.bin", std::string(3, '\0')));
     Profile()->SetLevel(6, false);
     LoadLevelAtOnce();
-    EXPECT_NE(ErrorLog().find("Content: the map \"data/maps/6/map.bin\" of level 6 is missing"),
-              std::string::npos)
-        << ErrorLog();
+    EXPECT_NE(ErrorLog().find("\"data/maps/6/map.bin\""), std::string::npos) << ErrorLog();
     EXPECT_TRUE(Called("start 6 mode 1"));
     EXPECT_EQ(Shown(), "view 6");
+}
+
+// A level without its map or its task file is refused by both ways in: the
+// reason goes to the error log, the global map comes back with the notice,
+// nothing of the level is read or flagged, and the current level becomes the
+// last level before it that the game holds.
+TEST_F(LevelFlowTest, ALevelWithoutItsDataGoesBackToTheMapWithANotice) {
+    struct sCase {
+        const char *removed;
+        bool atOnce;
+    };
+    const sCase cases[] = {{"map.bin", true}, {"task.ini", true}, {"map.bin", false}};
+    for (const sCase &c : cases) {
+        SCOPED_TRACE(std::string(c.removed) + (c.atOnce ? " at once" : " staged"));
+        std::filesystem::remove(std::string("data/maps/6/") + c.removed);
+        std::filesystem::remove("data/maps/5/map.bin");
+        Profile()->SetLevel(6, false);
+        g_calls.clear();
+        if (c.atOnce) {
+            LoadLevelAtOnce();
+        } else {
+            ShowLevelLoading();
+        }
+        EXPECT_NE(ErrorLog().find("level 6 cannot be played"), std::string::npos) << ErrorLog();
+        EXPECT_EQ(Shown(), "global map");
+        EXPECT_FALSE(Called("rules 6"));
+        EXPECT_FALSE(Profile()->IsLevelStarted(6));
+        EXPECT_EQ(Profile()->GetLevel(), 4);
+        EXPECT_STREQ(TakeGlobalMapNotice(), kLevelMissingNotice);
+        EXPECT_EQ(TakeGlobalMapNotice(), nullptr) << "the notice is shown once";
+        WriteEmptyMap(5);
+        WriteEmptyMap(6);
+    }
 }
 
 TEST_F(LevelFlowTest, LevelLoadingScreenFlagsTheLevelAndPicksItsHint) {

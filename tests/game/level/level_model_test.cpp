@@ -100,9 +100,47 @@ TEST_F(LevelModel, BonusTimeRunningOutLosesTheLevelOnce) {
     const sLevelStatistics &r = model->GetResult();
     EXPECT_EQ(r.won, 0);
     EXPECT_EQ(r.gold, 0);
-    EXPECT_EQ(r.timeScore, 100); // "Statistics_For_Normal_Time"
+    EXPECT_EQ(r.timeScore, 0); // a level lost on time earns no time bonus
     EXPECT_EQ(r.timeUsed, 38999 + 12999 - model->GetLevelTimer().value);
     EXPECT_EQ(TickUntilResult(400), kTickGoOn); // over only once
+}
+
+// A balance without a positive "tBonusTime3" is reported as a level whose
+// time runs out at once: the main and the bonus time are both 0 steps long,
+// so the level is lost two steps after the first input, whatever else the
+// balance lacks.
+TEST_F(LevelModel, ALevelWithoutBonusTimeIsLostTwoStepsAfterTheFirstInput) {
+    struct sCase {
+        int level;
+        const char *balance; // null: no balance file
+    };
+    const sCase cases[] = {{2, "[Main]\niWorkersSkin=0\n[Resources]\nWorker=1\n"},
+                           {3, "[Main]\ntBonusTime3=0\n"},
+                           {4, nullptr}};
+    for (const sCase &c : cases) {
+        SCOPED_TRACE(c.level);
+        if (c.balance != nullptr) {
+            leveltest::WriteLevelFile("data/maps/" + std::to_string(c.level) + "/balance.ini",
+                                      c.balance);
+        }
+        LoadLevelRules(c.level);
+        Relaunch(c.level);
+        recorder.events.clear();
+        recorder.Listen(*g_eventDispatcher, {8, 9});
+        model->Start(c.level, 0);
+        EXPECT_EQ(TickUntilResult(40), kTickGoOn) << "the clock waits for the first input";
+        model->DoAction(Action(kActionBeginPlay));
+        int ticks = 0;
+        EXPECT_EQ(TickUntilResult(400, &ticks), kTickOver);
+        EXPECT_EQ(ticks, 2);
+        EXPECT_EQ(model->GetState(), kLevelTimeOver);
+        EXPECT_EQ(model->GetResult().won, 0);
+        EXPECT_EQ(model->GetResult().timeScore, 0);
+        const std::vector<int> ids = recorder.Ids();
+        EXPECT_EQ(Count(ids, 8), 1);
+        EXPECT_EQ(Count(ids, 9), 1);
+        recorder.events.clear();
+    }
 }
 
 TEST_F(LevelModel, WarningAtTheFirstTickWithinTenPercentOfTheBonusTime) {

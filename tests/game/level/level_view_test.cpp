@@ -188,6 +188,7 @@ TEST_F(LevelView, WonLevelStoresItsScoreAndGoldOnlyWithEveryArtefact) {
         profile.mode = 0;
         profile.SetLevel(3, true);
         profile.SetScoreTotal(1, 400);
+        profile.SetLevelScore(1, 400);
         gView.statisticsShown = false;
         model->Start(2, 0);
         view->OnKeyDown(65, 0);
@@ -215,6 +216,60 @@ TEST_F(LevelView, WonLevelStoresItsScoreAndGoldOnlyWithEveryArtefact) {
         EXPECT_EQ(profile.GetLevelScore(2), levelScore);
         EXPECT_EQ(profile.IsLevelGold(2), c.gold);
         EXPECT_EQ(gView.shownHighest, profile.GetLevelMax() - 1);
+    }
+}
+
+// Levels 1..3 won (800 + 1315 + 1912 = 4027), then level 1 played again:
+// a lost run and a won run below its best keep the level's score, total,
+// time and gold and the player's total; a better run raises the level and
+// every total after it by the difference. The results count the player's
+// total from what it was to what it is.
+TEST_F(LevelView, AReplayNeverLowersTheLevelsBestOrThePlayersTotal) {
+    struct sCase {
+        const char *name;
+        bool win;
+        int storedScore; // level 1's best before the replay
+    };
+    const sCase cases[] = {{"lost", false, 800}, {"won below", true, 800}, {"won above", true, 10}};
+    for (const sCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        RelaunchView(1);
+        profile.Reset();
+        profile.mode = 0;
+        const int scores[] = {c.storedScore, 1315, 1912};
+        int total = 0;
+        for (int n = 1; n <= 3; ++n) {
+            profile.SetLevel(n + 1, false);
+            profile.SetLevelWon(n, true);
+            total += scores[n - 1];
+            profile.SetScoreTotal(n, total);
+            profile.SetLevelScore(n, scores[n - 1]);
+            profile.SetLevelTime(n, 40);
+        }
+        profile.SetLevelGold(1, true);
+        profile.SetLevel(1, true);
+        gView.statisticsShown = false;
+        model->Start(1, 0);
+        view->OnKeyDown(65, 0);
+        view->Update(25);
+        if (c.win) {
+            PostEvent(sEventData(6));
+        }
+        ASSERT_GT(UpdateUntil("statistics 1", 3000), 0);
+        const sLevelStatistics &r = gView.shown;
+        EXPECT_EQ(r.won != 0, c.win);
+        const int runScore = r.extraScore;
+        ASSERT_GT(runScore, c.storedScore == 10 ? 10 : 0);
+        ASSERT_LT(runScore, 800);
+        const bool better = c.win && runScore > c.storedScore;
+        const int best = better ? runScore : c.storedScore;
+        EXPECT_EQ(profile.GetLevelScore(1), best);
+        EXPECT_EQ(profile.GetScoreTotal(1), best);
+        EXPECT_EQ(profile.GetScoreTotal(3), best + 1315 + 1912);
+        EXPECT_EQ(profile.GetLevelTime(1), 40);
+        EXPECT_TRUE(profile.IsLevelGold(1));
+        EXPECT_EQ(r.previousTotal, c.storedScore + 1315 + 1912);
+        EXPECT_EQ(r.newTotal, best + 1315 + 1912);
     }
 }
 

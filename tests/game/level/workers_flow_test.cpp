@@ -97,6 +97,27 @@ TEST_F(WorkersFlow, CancelRefundsAndAThirdClickOrdersAgain) {
     EXPECT_TRUE(queue->Contains(tree->id));
 }
 
+// Only an order still waiting for its workers is cancelled by a click: once
+// the worker has set out, a click neither cancels nor pays again, and the
+// work ends as ordered.
+TEST_F(WorkersFlow, AClickOnceTheWorkerHasSetOutKeepsTheOrder) {
+    AddBarn();
+    AddWorker();
+    cTestResource *tree = AddResource(300, 300, 500);
+    tree->params.cost[1][3] = 5; // Stone
+    store.Count(3) = 7;
+    ASSERT_TRUE(Click(tree));
+    Step();
+    ASSERT_EQ(queue->Count(), 0);
+    ASSERT_EQ(tree->operation.workers.Count(), 1);
+    EXPECT_FALSE(Click(tree));
+    EXPECT_EQ(store.Count(3), 2);
+    EXPECT_EQ(queue->Count(), 0);
+    EXPECT_EQ(tree->operation.workers.Count(), 1);
+    ASSERT_TRUE(StepUntil([&] { return store.Count(kWood) == 3; }));
+    EXPECT_EQ(store.Count(3), 2);
+}
+
 TEST_F(WorkersFlow, CancellingWhileWorkingRefundsAndTheWorkerStandsBeforeItIsFree) {
     AddBarn();
     Map::cPerson *worker = AddWorker();

@@ -628,6 +628,35 @@ TEST(HeadlessAudio, WritesWhatItMixedToAWavFile) {
     EXPECT_EQ(int16_t(u16(44 + 440 * 4)), 1000);
 }
 
+// The back end opens the file before the game starts its sound; the sound
+// device opening (and later closing and reopening) the sink must not end it.
+TEST(HeadlessAudio, TheWavFileOutlivesTheDeviceOpeningAndClosingTheSink) {
+    {
+        CSoundMixer mixer;
+        CHeadlessAudioSink sink;
+        ASSERT_TRUE(sink.OpenWav("early.wav"));
+        ASSERT_TRUE(sink.Open(&mixer));
+        CSoundBuffer *b =
+            MakeBuffer(mixer, Format(2, 16, 44100), std::vector<int16_t>{500, -500}.data(), 4);
+        b->Play(kAudioPlayLooping);
+        sink.Advance(10); // 441 frames
+        sink.Close();
+        sink.Advance(10); // no mixer: nothing
+        ASSERT_TRUE(sink.Open(&mixer));
+        sink.Advance(10); // 441 more
+        sink.Close();
+    } // the file is finished when the sink goes
+    std::string bytes;
+    ASSERT_TRUE(qvtest::ReadFile("early.wav", &bytes));
+    ASSERT_EQ(bytes.size(), 44u + 2 * 441 * 4);
+    uint32_t dataBytes = 0;
+    std::memcpy(&dataBytes, bytes.data() + 40, 4);
+    EXPECT_EQ(dataBytes, 2u * 441 * 4);
+    int16_t first = 0;
+    std::memcpy(&first, bytes.data() + 44, 2);
+    EXPECT_NE(first, 0);
+}
+
 TEST(AudioOutput, ProcessOutput) {
     CHeadlessAudioSink sink;
     EXPECT_EQ(audioGetOutput(), nullptr);

@@ -3,6 +3,7 @@
 // select and start a level, the replay question of a won level and the
 // return to the map after a won level.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "game/app/level_flow.h"
 #include "game/core/binary_stream.h"
 #include "game/level/artefacts.h"
+#include "game/level/menu_map_walker.h"
 #include "game/level/object_factory.h"
 #include "game/level/object_manager.h"
 #include "game/objects/worldmap/worldmap_objects.h"
@@ -67,6 +69,10 @@ protected:
         africa->SetName("Africa");
         objects->AddObject(africa);
         Menu::SetGlobalMapObjects(objects.get(), nullptr);
+        // The game holds the data of every level of the map but the last.
+        for (int level = 1; level < kTotems; ++level) {
+            ShipLevel(level);
+        }
         ASSERT_TRUE(Players().AddPlayer(u"Anna"));
         Players().SelectPlayerByName(u"Anna");
     }
@@ -79,6 +85,12 @@ protected:
         ReleaseArtefactList();
     }
 
+    static void ShipLevel(int level) {
+        const std::string folder = "data/maps/" + std::to_string(level);
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(qvtest::WriteFile(folder + "/map.bin", std::string(16, '\0')));
+        ASSERT_TRUE(qvtest::WriteFile(folder + "/task.ini", "[Main]\n"));
+    }
     static cPlayerList &Players() { return cPlayerList::Instance(); }
     static cPlayerProfile &Profile() { return *Players().GetCurrentProfile(); }
     static UIGlobalMap *Map() { return dynamic_cast<UIGlobalMap *>(Screen()); }
@@ -165,6 +177,42 @@ TEST_F(GlobalMapTest, TotemStatesFollowProgressAndTheBonusLevelRule) {
             EXPECT_EQ(totems[levels[i]]->state, c.expected[i]) << "totem " << levels[i];
         }
         EXPECT_EQ(gates[2]->closed, c.wonLevels == 10 ? 0 : 1) << "levelMax 12 is episode 2";
+    }
+}
+
+TEST_F(GlobalMapTest, TheBonusLevelOpensOnlyWithAllTenGolds) {
+    // Each of the ten levels before it without its gold keeps it closed:
+    // below the level reached it shows as passed (3), never as the frontier.
+    for (int missing = 0; missing <= 10; ++missing) {
+        SCOPED_TRACE(testing::Message() << "no gold on level " << missing);
+        Profile().Reset();
+        WinLevels(10, true);
+        Profile().SetLevel(12, false);
+        if (missing != 0) {
+            Profile().SetLevelGold(missing, false);
+        }
+        OpenMap();
+        EXPECT_EQ(totems[11]->state,
+                  missing == 0 ? cTotemForWorldMap::kAppearing : cTotemForWorldMap::kPassed);
+    }
+}
+
+TEST_F(GlobalMapTest, ObjectsOfLevelsNotReachedAreHidden) {
+    // An object shows once the level reached lies above its own level.
+    auto *figure = static_cast<Map::cPersonForMenuMap *>(factory->Create("menuPerson", ""));
+    ASSERT_NE(figure, nullptr);
+    figure->level = 3;
+    objects->AddObject(figure);
+    for (int reached = 1; reached <= 5; ++reached) {
+        SCOPED_TRACE(testing::Message() << "level reached " << reached);
+        Profile().Reset();
+        WinLevels(reached - 1, false);
+        OpenMap();
+        ASSERT_EQ(Profile().GetLevelMax(), reached);
+        const bool hidden = reached <= 3;
+        EXPECT_EQ(decor->IsHidden(), hidden);
+        EXPECT_EQ(figure->IsHidden(), hidden);
+        EXPECT_EQ(figure->paused, hidden ? 1 : 0) << "a hidden figure stands still";
     }
 }
 
@@ -292,11 +340,68 @@ TEST_F(GlobalMapTest, TheHoveredTotemShowsItsLevelInThePanel) {
     EXPECT_EQ(Text(Find("ScoresNum")), "1234");
     EXPECT_EQ(Text(Find("ArtefactsNum")), "0/3");
     EXPECT_EQ(Text(Find("LevelName")), "Level 2");
+    EXPECT_EQ(Text(Find("MedalNum")), "Silver");
+    EXPECT_FALSE(Find("MedalSilver")->IsHidden());
+    EXPECT_TRUE(Find("MedalGold")->IsHidden());
     EXPECT_TRUE(MatchesReference("global_map"));
     MoveTo(900, 100);
     EXPECT_EQ(Map()->hoveredTotem, nullptr);
     Steps(20);
     EXPECT_TRUE(panel->IsHidden()) << "faded out";
+}
+
+// The campaign may hold no artefacts at all: its totems still have their
+// panel, and a level not won yet has no medal in it.
+TEST_F(GlobalMapTest, ThePanelShowsWithoutArtefactsInTheGame) {
+    ReleaseArtefactList();
+    ASSERT_EQ(GetArtefactCount(), 0);
+    WinLevels(1, true);
+    OpenMap();
+    for (int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        const sPoint at = TotemPoint(level);
+        MoveTo(at.x, at.y);
+        ASSERT_EQ(Map()->hoveredTotem, totems[level]);
+        EXPECT_FALSE(Map()->totemInfo->IsHidden());
+        EXPECT_EQ(Text(Find("MedalNum")), level == 1 ? "Gold" : "not won yet");
+        EXPECT_EQ(Find("MedalGold")->IsHidden(), level != 1);
+        EXPECT_TRUE(Find("MedalSilver")->IsHidden());
+        MoveTo(900, 100);
+    }
+}
+
+// A closed gate under the mouse tells what opens it: the gates of the
+// episodes ahead name the level to win, one behind says it is crossed; the
+// open gate and the empty map show no note.
+TEST_F(GlobalMapTest, AClosedGateSaysWhatOpensIt) {
+    struct Case {
+        int levelsWon, gate;
+        const char *note; // null: no note
+    };
+    const Case cases[] = {
+        {1, 1, nullptr},
+        {1, 2, "Win level 10 to open this gate"},
+        {1, 4, "Win level 32 to open this gate"},
+        {11, 1, "You have crossed this gate: its land is behind you"},
+        {11, 2, nullptr},
+        {11, 3, "Win level 21 to open this gate"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.levelsWon << " won, gate " << c.gate);
+        Profile().Reset();
+        WinLevels(c.levelsWon, false);
+        OpenMap();
+        const cGlobalMapGate *gate = gates[c.gate];
+        MoveTo(int(gate->x), int(gate->y));
+        if (c.note == nullptr) {
+            EXPECT_EQ(Map()->hoveredGate, nullptr);
+        } else {
+            EXPECT_EQ(Map()->hoveredGate, gate);
+            EXPECT_EQ(Text(Map()->GateNote()), c.note);
+        }
+        MoveTo(900, 100);
+        EXPECT_EQ(Map()->hoveredGate, nullptr);
+    }
 }
 
 TEST_F(GlobalMapTest, ThePanelKeepsInsideItsBand) {
@@ -343,6 +448,53 @@ TEST_F(GlobalMapTest, AWonLevelReturnsToTheMapWithTheNextTotemOpen) {
     EXPECT_EQ(totems[4]->state, cTotemForWorldMap::kHidden);
 }
 
+// The game holds levels 1..3 (a folder with its "map.bin" and "task.ini";
+// level 4 lacks either): winning level 3 returns to a map that lights no
+// totem after it, and neither the totem nor Play nor the way into a level
+// opens level 4; the refusal explains itself and the map's current level
+// goes back to the last one held.
+TEST_F(GlobalMapTest, ALevelTheGameDoesNotHoldIsNeverLitNorStarted) {
+    for (int level = 4; level < kTotems; ++level) {
+        std::filesystem::remove("data/maps/" + std::to_string(level) +
+                                (level == 4 ? "/task.ini" : "/map.bin"));
+    }
+    WinLevels(2, false);
+    OpenMap();
+    ClickTotem(3);
+    ClickTotem(3);
+    ASSERT_TRUE(OnLevelLoading());
+    AdvanceLevel();
+    OnLevelWon(3);
+    ASSERT_NE(Map(), nullptr);
+    EXPECT_EQ(MapPopup(), nullptr);
+    EXPECT_EQ(Profile().GetLevel(), 4);
+    EXPECT_EQ(totems[3]->state, cTotemForWorldMap::kPassed);
+    for (int level = 4; level <= kTotems; ++level) {
+        EXPECT_EQ(totems[level]->state, cTotemForWorldMap::kHidden) << "totem " << level;
+    }
+    ClickTotem(4);
+    ClickTotem(4);
+    EXPECT_NE(Map(), nullptr);
+    Click(Find("Play"));
+    ASSERT_NE(Map(), nullptr);
+    ASSERT_NE(MapPopup(), nullptr);
+    EXPECT_NE(Find("LevelMissing", MapPopup()), nullptr);
+    Steps(20);
+    Click(Find("WarningOk", MapPopup()));
+    Steps(20);
+    EXPECT_EQ(MapPopup(), nullptr);
+    ASSERT_NE(Map(), nullptr);
+
+    // The way into the level refuses it as well, whoever asks.
+    ShowLevelLoading();
+    ASSERT_NE(Map(), nullptr);
+    ASSERT_NE(MapPopup(), nullptr);
+    EXPECT_NE(Find("LevelMissing", MapPopup()), nullptr);
+    EXPECT_EQ(Profile().GetLevel(), 3);
+    EXPECT_FALSE(Profile().IsLevelStarted(4));
+    EXPECT_NE(ErrorLog().find("level 4 cannot be played"), std::string::npos) << ErrorLog();
+}
+
 } // namespace
 
 namespace {
@@ -387,6 +539,9 @@ TEST_F(ShippedGlobalMapTest, HasATotemPerLevelAGatePerEpisodeAndTheEpisodeObject
         }
         ASSERT_TRUE(cPlayerList::Instance().AddPlayer(u"Anna"));
         cPlayerList::Instance().SelectPlayerByName(u"Anna");
+        std::filesystem::create_directories("data/maps/1");
+        ASSERT_TRUE(qvtest::WriteFile("data/maps/1/map.bin", std::string(16, '\0')));
+        ASSERT_TRUE(qvtest::WriteFile("data/maps/1/task.ini", "[Main]\n"));
         Menu::SetGlobalMapObjects(&objects, nullptr);
         ShowGlobalMap();
         Menu::SetGlobalMapObjects(nullptr, nullptr);

@@ -118,11 +118,15 @@ TEST_F(MainMenuTest, TheNameEntryRefusesWhatThePlayersListRefuses) {
     UIWnd *warning = entry->FindChild("Warning");
     UIWnd *cancel = entry->FindChild("EditPlayerCancel");
     ASSERT_NE(cancel, nullptr);
+    // Both buttons keep their places whatever the field holds.
+    const int okX = ok->x;
+    const int cancelX = cancel->x;
+    EXPECT_GE(cancelX, okX + ok->xs);
     const struct {
         const char16_t *typed; // added to what the field holds
         int erase;             // backspaces first
         const char *field;
-        bool okShown;
+        bool okEnabled;
         bool warningShown;
     } steps[] = {
         {u"", 0, "", false, false},
@@ -144,11 +148,29 @@ TEST_F(MainMenuTest, TheNameEntryRefusesWhatThePlayersListRefuses) {
         Type(s.typed);
         Frames(1);
         EXPECT_EQ(Text(entry->FindChild("EditPlayer")), s.field);
-        EXPECT_EQ(!ok->IsHidden(), s.okShown);
+        EXPECT_EQ(ok->state != kUIStateIgnore, s.okEnabled);
         EXPECT_EQ(!warning->IsHidden(), s.warningShown);
-        // The cancel button makes room for the warning.
-        EXPECT_EQ(cancel->IsHidden(), s.warningShown);
+        EXPECT_FALSE(ok->IsHidden());
+        EXPECT_FALSE(cancel->IsHidden());
+        EXPECT_EQ(ok->x, okX);
+        EXPECT_EQ(cancel->x, cancelX);
+        // The warning stays clear of the buttons.
+        if (s.warningShown) {
+            EXPECT_LE(warning->y + warning->ys, ok->y);
+        }
     }
+    // A refused name greys the OK button out: a click on it adds nothing.
+    Type(u"");
+    for (int i = 0; i < 8; ++i) {
+        Key(VK_BACK);
+    }
+    Type(u"Bob");
+    Frames(1);
+    ASSERT_EQ(ok->state, kUIStateIgnore);
+    Click(ok);
+    Frames(1);
+    EXPECT_EQ(Players().GetCount(), 1);
+    EXPECT_EQ(players->popup.Popup(), entry);
 }
 
 TEST(PlayerNameCharacters, FollowTheFilter) {
@@ -163,7 +185,7 @@ TEST(PlayerNameCharacters, FollowTheFilter) {
     }
 }
 
-TEST_F(MainMenuTest, EnterWithTheButtonHiddenDoesNothing) {
+TEST_F(MainMenuTest, EnterWithTheButtonGreyedOutDoesNothing) {
     AddPlayer(u"Bob");
     auto *entry = dynamic_cast<Menu::UIPlayerName *>(Menu::CreatePlayerName(&Players(), 1));
     SwitchRootScreen(entry, 0);

@@ -67,7 +67,7 @@ TEST_F(GameMenuDrawTest, TheOpenMenuWithTheMouseOnContinue) {
     EXPECT_EQ(button->state, kUIStateActive);
     // The menu's column at the right of the screen.
     const int left = 700;
-    const int top = 16;
+    const int top = 236;
     const std::vector<uint32_t> picture = overlaytest::DrawInTiles(
         *backend, left, top, 300, 528, [menu](int dx, int dy) { menu->Move(dx, dy); },
         [&] { DrawFrame(menu); });

@@ -332,7 +332,9 @@ TEST_F(OverlayTest, TheViewsMouseMovesFadeTheHintUnderTheMouse) {
     icon->Tick(25);
     EXPECT_TRUE(icon->IsHiding());
     EXPECT_TRUE(icon->overWindow);
-    // The window's edge is outside (open intervals).
+    // The window's edge is outside (open intervals); the pointer is back on
+    // the owner alone, so the hint comes back.
+    owner->flags |= Map::kObjHovered;
     view.OnMouseMove(0, uiPackPoint(590, 340));
     icon->Tick(25);
     EXPECT_FALSE(icon->overWindow);
@@ -340,16 +342,94 @@ TEST_F(OverlayTest, TheViewsMouseMovesFadeTheHintUnderTheMouse) {
     EXPECT_TRUE(icon->IsWaiting());
 }
 
-TEST_F(OverlayTest, InformationIconHiddenDuringItsWaitFadesFromFull) {
+// A pointer that leaves the owner across the hint's window, or only passes
+// over the place of a hidden hint, does not bring the hint back.
+TEST_F(OverlayTest, TheHintStaysHiddenOnceThePointerHasLeftItsOwner) {
+    auto *owner = new Map::cSubjectObject();
+    owner->id = 901;
+    owner->typeHash = static_cast<int32_t>(HashString("building"));
+    owner->autoHideClickInfo = true;
+    registry->AddObject(owner);
     auto *icon = static_cast<Icon::cObjectInfo *>(factory->Create("icon", "hint"));
+    icon->parentId = owner->id;
+    icon->boundXS = 90;
+    icon->boundYS = 30;
+    icon->screenPoint = sPoint{500, 330};
     registry->AddObject(icon);
-    icon->Show();
-    icon->Tick(50);
-    icon->Hide(false);
-    EXPECT_TRUE(icon->IsDrawn());
-    EXPECT_FLOAT_EQ(icon->GetAlpha(), 255.0f);
-    icon->Tick(75);
-    EXPECT_NEAR(icon->GetAlpha(), 191.25f, 0.5f);
+    Game::cGameView view;
+    for (bool shownFirst : {true, false}) {
+        SCOPED_TRACE(shownFirst);
+        if (shownFirst) {
+            owner->flags |= Map::kObjHovered;
+            icon->SetHidden(false);
+            icon->Tick(100);
+            icon->Tick(300);
+            ASSERT_FLOAT_EQ(icon->GetAlpha(), 255.0f);
+        }
+        // Onto the window: it fades out; off the owner while over it.
+        view.OnMouseMove(0, uiPackPoint(520, 340));
+        icon->Tick(25);
+        owner->flags &= ~Map::kObjHovered;
+        icon->SetHidden(true);
+        // Off the window, elsewhere on the map.
+        view.OnMouseMove(0, uiPackPoint(800, 600));
+        for (int t = 0; t < 500; t += 25) {
+            icon->Tick(25);
+        }
+        EXPECT_FALSE(icon->overWindow);
+        EXPECT_TRUE(icon->IsHidden());
+        EXPECT_FALSE(icon->IsWaiting());
+        EXPECT_FALSE(icon->IsDrawn() && !icon->IsHidden());
+    }
+}
+
+// The pointer leaving the owner before the hint is fully in never makes it
+// brighter than it was: hidden in the wait it is gone at once, hidden while
+// fading in it fades out from the alpha reached.
+TEST_F(OverlayTest, InformationIconHiddenBeforeItIsFullyInNeverFlashes) {
+    const struct {
+        int shownFor;      // ms between Show and the hide
+        float alphaAtHide; // drawn alpha right after the hide (-1: not drawn)
+        float alphaLater;  // 75 ms later (-1: hidden)
+    } cases[] = {
+        {50, -1.0f, -1.0f},
+        {100 + 150, 127.5f, 63.75f},
+        {100 + 285, 242.25f, 178.5f},
+        {100 + 300, 255.0f, 191.25f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shownFor);
+        auto *icon = static_cast<Icon::cObjectInfo *>(factory->Create("icon", "hint"));
+        registry->AddObject(icon);
+        icon->Show();
+        for (int t = 0; t < c.shownFor; t += 5) {
+            icon->Tick(5);
+        }
+        icon->SetHidden(true);
+        if (c.alphaAtHide < 0.0f) {
+            EXPECT_TRUE(icon->IsHidden());
+            EXPECT_FALSE(icon->IsHiding());
+        } else {
+            EXPECT_TRUE(icon->IsDrawn());
+            EXPECT_NEAR(icon->GetAlpha(), c.alphaAtHide, 0.6f);
+        }
+        float highest = icon->IsHidden() ? 0.0f : icon->GetAlpha();
+        icon->Tick(75);
+        if (c.alphaLater < 0.0f) {
+            EXPECT_TRUE(icon->IsHidden());
+        } else {
+            EXPECT_NEAR(icon->GetAlpha(), c.alphaLater, 0.6f);
+        }
+        for (int t = 0; t < 400; t += 25) {
+            if (!icon->IsHidden() && icon->IsDrawn()) {
+                EXPECT_LE(icon->GetAlpha(), highest + 0.01f);
+                highest = icon->GetAlpha();
+            }
+            icon->Tick(25);
+        }
+        EXPECT_TRUE(icon->IsHidden());
+        EXPECT_FALSE(icon->IsHiding());
+    }
 }
 
 TEST_F(OverlayTest, DelayedHideHoldsFullAlphaForASecond) {

@@ -1,5 +1,6 @@
 // The statistics page at the end of its show, as the player sees it: every
-// score, the gained resources and the gold seal, drawn on the headless device.
+// score on its labelled row, the gained resources, the buttons and the gold
+// seal, drawn on the headless device with the pictures and fonts of the game.
 
 #include <gtest/gtest.h>
 
@@ -17,47 +18,15 @@
 
 namespace {
 
-// A round medal of the colour on a clear ground.
-std::vector<uint32_t> Disc(int size, uint32_t colour) {
-    std::vector<uint32_t> pixels(size_t(size) * size_t(size), 0u);
-    const int r = size / 2;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const int dx = x - r;
-            const int dy = y - r;
-            if (dx * dx + dy * dy < r * r) {
-                pixels[size_t(y) * size_t(size) + size_t(x)] = colour;
-            }
-        }
-    }
-    return pixels;
-}
-
 class StatisticsDrawTest : public uitest::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        namespace fs = std::filesystem;
-        for (const char *folder : {"data/menu", "data/art/icons"}) {
-            fs::create_directories(folder);
-        }
         ASSERT_TRUE(overlaytest::CopyContentFiles({"data/interface/statistics.ini",
                                                    "data/interface/UIDiamondsStatistics.ini",
                                                    "data/translation.ini"}));
-        overlaytest::UseBlockFont({"main18", "title32", "small14"});
-        uitest::WriteSprite("data/menu/panel.png", 640, 560,
-                            uitest::Framed(640, 560, 0xFF8A5A32u, 0xFF2A1C12u));
-        uitest::WriteSprite("data/interface/frame_center.png", 200, 80,
-                            uitest::Framed(200, 80, 0xFFF2E2B8u, 0xFF2A1C12u));
-        uitest::WriteSprite("data/interface/frame_up.png", 8, 8,
-                            uitest::Framed(8, 8, 0xFFE8D8A0u, 0xFFE8D8A0u));
-        uitest::WriteSprite("data/interface/horn.png", 160, 256,
-                            uitest::Framed(160, 256, 0xFF3FC4D8u, 0xFF2A1C12u));
-        uitest::WriteSprite("data/interface/seal_gold.png", 128, 128, Disc(128, 0xFFF2C230u));
-        uitest::WriteSprite("data/interface/seal_silver.png", 128, 128, Disc(128, 0xFFA9B3BBu));
-        for (const char *icon : {"wood", "stone", "water", "food", "gold", "worker"}) {
-            uitest::WriteSprite(std::string("data/art/icons/") + icon + ".png", 32, 32,
-                                uitest::Framed(32, 32, 0xFF3FC4D8u, 0xFF2A1C12u));
+        for (const char *folder : {"data/interface", "data/menu", "data/art/icons", "data/fonts"}) {
+            ASSERT_TRUE(qvtest::CopyBuiltGameFiles(folder, {".png", ".fh"})) << folder;
         }
         iniUnloadAll();
     }
@@ -99,6 +68,23 @@ TEST_F(StatisticsDrawTest, TheWonPageAtTheEndOfItsShow) {
         ASSERT_NE(icon, nullptr) << kind;
         EXPECT_FALSE(icon->IsHidden()) << kind;
     }
+    // Every number shown stands on a row whose caption is shown and says
+    // something.
+    int numbers = 0;
+    for (int i = 0; i < window->GetChildCount(); ++i) {
+        const UIWnd *number = window->GetChild(i);
+        const std::string name = number->name;
+        if (number->IsHidden() || name.size() < 8 ||
+            name.compare(name.size() - 8, 8, "ScoreNum") != 0) {
+            continue;
+        }
+        ++numbers;
+        const UIWnd *caption = window->FindChild(name.substr(0, name.size() - 3).c_str());
+        ASSERT_NE(caption, nullptr) << name;
+        EXPECT_FALSE(caption->IsHidden()) << name;
+        EXPECT_FALSE(caption->text.Empty()) << name;
+    }
+    EXPECT_EQ(numbers, 5);
     const int width = window->xs;
     const int height = window->ys;
     EXPECT_TRUE(overlaytest::MatchesOverlayImage(DrawTiled(window, width, height), width, height,

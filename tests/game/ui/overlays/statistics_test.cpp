@@ -189,6 +189,9 @@ TEST_F(Statistics, ShowRunsItsPhasesInOrder) {
             EXPECT_EQ(Number("TimeScoreNum"), std::to_string(c.timeScore));
         }
         EXPECT_TRUE(Shown("NamePad"));
+        // A lost level says so, and why, in a row of its own.
+        EXPECT_EQ(Shown("LevelLost"), !c.won);
+        EXPECT_EQ(Number("LevelLost"), "Level lost: the time ran out. No time bonus.");
         EXPECT_EQ(Shown("GoldSealStar"),
                   c.star != nullptr && std::string(c.star) == "GoldSealStar");
         EXPECT_EQ(Shown("SilverSealStar"),
@@ -235,6 +238,13 @@ TEST_F(Statistics, CommandsDuringTheFadeInAreSwallowed) {
 }
 
 TEST_F(Statistics, ASkipShowsEveryFinalValueAtOnce) {
+    for (bool won : {false, true}) {
+        const sLevelStatistics r = Results(won, false, 0, 5, 10);
+        Show(r);
+        StepsUntilPhase(UILevelStatistics::kResources, 100);
+        window->OnKeyDown(1, uiPackPoint(0, 0));
+        EXPECT_EQ(Shown("LevelLost"), !won);
+    }
     for (int timeScore : {250, 0}) {
         SCOPED_TRACE(timeScore);
         const sLevelStatistics r = Results(true, false, timeScore, 5, 10);

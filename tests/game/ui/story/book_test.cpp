@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/ini_file.h"
+#include "game/core/animation_manager.h"
 #include "game/core/name_hash.h"
 #include "game/core/widgets/game_root.h"
 #include "game/players/achievements.h"
@@ -23,6 +25,8 @@ class BookTest : public storytest::StoryTest {
 protected:
     void SetUp() override {
         storytest::StoryTest::SetUp();
+        // The book's own pictures as the content build drew them.
+        ASSERT_TRUE(qvtest::CopyBuiltGameFiles("data/menu", {".png"}));
         Game::cAchievements::Create()->Load();
     }
     void TearDown() override {
@@ -104,8 +108,8 @@ TEST_F(BookTest, TheFirstSpreadShowsTheRunesAndArtefactsTheProfileHolds) {
     EXPECT_EQ(book->rightPage->x - book->leftPage->x, book->offsets.rightX - book->offsets.leftX);
     EXPECT_FALSE(Shown(book->controls[UIBook::kControlLeft]));
     EXPECT_TRUE(Shown(book->controls[UIBook::kControlRight]));
-    EXPECT_EQ(Text(book->FindChild("ArtefactGroupName1")), "Treasures 1");
-    EXPECT_EQ(Text(book->FindChild("ArtefactGroupName2")), "Treasures 2");
+    EXPECT_EQ(Text(book->FindChild("ArtefactGroupName1")), "Runes of Africa");
+    EXPECT_EQ(Text(book->FindChild("ArtefactGroupName2")), "Treasures of Africa");
 }
 
 TEST_F(BookTest, APageButtonTurnsOneSpreadReplacingEachPageAtItsSideOfTheTurn) {
@@ -129,7 +133,7 @@ TEST_F(BookTest, APageButtonTurnsOneSpreadReplacingEachPageAtItsSideOfTheTurn) {
     EXPECT_TRUE(Shown(book->controls[UIBook::kControlRight]));
     Steps(1);
     EXPECT_EQ(book->FindChild("BookClose")->color.A(), 255);
-    EXPECT_EQ(Text(book->FindChild("ArtefactGroupName1")), "Treasures 3");
+    EXPECT_EQ(Text(book->FindChild("ArtefactGroupName1")), "Runes of Egypt");
     // Back again: the left page at once.
     Press(book, UIBook::kControlLeft);
     EXPECT_EQ(book->direction, 1);
@@ -208,7 +212,30 @@ TEST_F(BookTest, ClosingShowsTheMapOrLeavesTheBookToItsParent) {
     EXPECT_EQ(Screen(), owner);
 }
 
-TEST_F(BookTest, ASpreadLooksAsItsReference) {
+// The book as the player sees it: the pictures, fonts, animations and medal
+// layout of the content build in place of the stand-ins.
+class BookLookTest : public BookTest {
+protected:
+    void SetUp() override {
+        BookTest::SetUp();
+        for (const char *folder : {"data/interface", "data/fonts", "data/art/icons",
+                                   "data/art/bonus", "data/art/fx", "data/art/interface"}) {
+            ASSERT_TRUE(qvtest::CopyBuiltGameFiles(folder, {".png", ".fh", ".ini"})) << folder;
+        }
+        ASSERT_TRUE(qvtest::CopyBuiltGameFiles("data", {".bin"}));
+        iniUnloadAll();
+        ASSERT_TRUE(Core::cAnimationManager::Instance().BeginLoad());
+        Core::cAnimationManager::Instance().LoadAll();
+        Core::cAnimationManager::Instance().LoadGroup("book");
+        for (const char *medal : {"Medal_Bronze", "Medal_Silver", "Medal_Gold"}) {
+            Core::cAnimationManager::Instance().AddRefByHash(HashString(medal));
+        }
+        Game::cAchievements::Destroy();
+        Game::cAchievements::Create()->Load();
+    }
+};
+
+TEST_F(BookLookTest, TheFirstSpreadWithRunesAndTreasuresFound) {
     for (const char *found : {"Rune1_1_1", "Rune1_2_1", "Rune1_3_1", "Rune1_1_5", "Rune1_Big",
                               "Africa_2", "Africa_3"}) {
         Give(found);
@@ -217,6 +244,27 @@ TEST_F(BookTest, ASpreadLooksAsItsReference) {
     Steps(2);
     DrawFrame();
     EXPECT_TRUE(MatchesReference("book_spread"));
+}
+
+// Earned medals stand out in their sockets, missing ones are faint; the
+// turning page shows over the book while its controls fade.
+TEST_F(BookLookTest, TheMedalsSpreadTellsEarnedFromMissingAndTheTurnShows) {
+    sAchievementCounters &counters =
+        cPlayerList::Instance().GetCurrentProfile()->GetAchievementCounters();
+    counters[0] = 1000; // every medal
+    counters[1] = 24;   // bronze and silver
+    counters[2] = 7;    // bronze
+    UIBook *book = Open(2);
+    ASSERT_NE(book, nullptr);
+    Press(book, UIBook::kControlAchBookmark);
+    Steps(kTurnSteps / 4);
+    ASSERT_EQ(book->turnState, UIBook::kTurning);
+    DrawFrame();
+    EXPECT_TRUE(MatchesReference("book_turning"));
+    FinishTurn(book);
+    ASSERT_EQ(MedalsPage(book->leftPage), 0);
+    DrawFrame();
+    EXPECT_TRUE(MatchesReference("book_medals"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // one, clicks that hurry it, Escape that skips the row, the row of "Play"
 // walked to level 1, and the animated pieces.
 
+#include <filesystem>
 #include <string>
 
 #include "engine/data/ini_file.h"
@@ -12,6 +13,7 @@
 #include "game/core/widgets/widget_factory.h"
 #include "game/ui/story/comics.h"
 #include "tests/game/ui/story/story_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -30,6 +32,13 @@ const char *const kTwoPages = "[Main]\nx=0\ny=0\nxs=1024\nys=768\n"
 
 class ComicsTest : public storytest::StoryTest {
 protected:
+    // The comics lead into level 1, which the game holds.
+    void SetUp() override {
+        StoryTest::SetUp();
+        std::filesystem::create_directories("data/maps/1");
+        ASSERT_TRUE(qvtest::WriteFile("data/maps/1/map.bin", std::string(16, '\0')));
+        ASSERT_TRUE(qvtest::WriteFile("data/maps/1/task.ini", "[Main]\n"));
+    }
     static Menu::UIComics *Comics() { return dynamic_cast<Menu::UIComics *>(Screen()); }
     static std::string Caption() {
         return Comics() != nullptr ? Text(Comics()->Caption()) : std::string("<no page>");
