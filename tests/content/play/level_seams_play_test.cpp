@@ -44,7 +44,6 @@
 #include "tests/content/play/play_fixture.h"
 #include "tests/support/test_support.h"
 
-
 namespace {
 
 constexpr int kLevel = 101;
