@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Re-records the golden logs of the named playthroughs (all of them without a
-# name) from the game built in BUILD (default build/).
+# Re-records the golden logs (and the reference screenshots in "screens/") of
+# the named playthroughs (all of them without a name) from the game built in
+# BUILD (default build/).
 #   tests/playthroughs/record.sh [--build=DIR] [NAME...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -9,6 +9,13 @@
 # HOME and XDG_DATA_HOME, so no profile of an earlier run leaks in. The game
 # log holds only game state (object ids, events, actions, random draws): it is
 # compared whole, line by line.
+#
+# A script's `screenshot screens/FILE.png` lines write into a "screens" folder
+# of the run; when the playthrough keeps reference pictures in its own
+# "screens" folder, every screenshot must match its reference pixel for pixel
+# (size, format and pixel hash as imgcheck, beside WAYSTONE, reads them), and
+# neither side may hold a picture the other lacks. Recording replaces the
+# references with the run's screenshots.
 set -euo pipefail
 
 if [ $# -lt 3 ]; then
@@ -19,6 +26,41 @@ waystone=$(realpath "$1")
 gamedir=$(realpath "$2")
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
+imgcheck="$(dirname "$waystone")/imgcheck"
+
+# compare_screens SRC RUN: the run's screenshots against the references; one
+# line per difference on standard error, exit status 1 on any.
+compare_screens() {
+  local ref="$1/screens" got="$2/screens" bad=0 name
+  local names
+  names=$( (cd "$ref" 2>/dev/null && ls -- *.png 2>/dev/null; cd "$got" 2>/dev/null && ls -- *.png 2>/dev/null) | sort -u)
+  [ -n "$names" ] || return 0
+  if [ ! -x "$imgcheck" ]; then
+    echo "  no imgcheck at $imgcheck to compare the screenshots" >&2
+    return 1
+  fi
+  for name in $names; do
+    if [ ! -f "$ref/$name" ]; then
+      echo "  screens/$name: taken by the run but has no reference" >&2
+      bad=1
+    elif [ ! -f "$got/$name" ]; then
+      echo "  screens/$name: has a reference but the run did not take it" >&2
+      bad=1
+    else
+      local want have
+      want=$("$imgcheck" "$ref/$name" | cut -d' ' -f2-)
+      have=$("$imgcheck" "$got/$name" | cut -d' ' -f2-)
+      if [ -z "$want" ] || [ -z "$have" ]; then
+        echo "  screens/$name: imgcheck cannot read the reference or the screenshot" >&2
+        bad=1
+      elif [ "$want" != "$have" ]; then
+        echo "  screens/$name: the pixels differ (reference $want, run $have)" >&2
+        bad=1
+      fi
+    fi
+  done
+  return $bad
+}
 
 failed=0
 passed=0
@@ -32,7 +74,7 @@ for name in "$@"; do
   fi
   work=$(mktemp -d "${TMPDIR:-/tmp}/playthrough-$name.XXXXXX")
   cp -r "$gamedir" "$work/game"
-  mkdir -p "$work/home" "$work/game/data"
+  mkdir -p "$work/home" "$work/game/data" "$work/game/screens"
   if [ -f "$src/test.ini" ]; then
     cp "$src/test.ini" "$work/game/data/test.ini"
   fi
@@ -48,7 +90,14 @@ for name in "$@"; do
   fi
   if [ "${PLAYTHROUGH_RECORD:-0}" = 1 ]; then
     cp "$work/game/log.txt" "$src/golden.log"
-    echo "$name: recorded $(wc -l <"$src/golden.log") lines"
+    shots=$(find "$work/game/screens" -maxdepth 1 -name '*.png' | wc -l)
+    if [ "$shots" -gt 0 ] || [ -d "$src/screens" ]; then
+      rm -rf "$src/screens"
+      if [ "$shots" -gt 0 ]; then
+        cp -r "$work/game/screens" "$src/screens"
+      fi
+    fi
+    echo "$name: recorded $(wc -l <"$src/golden.log") lines, $shots screenshots"
     recorded=$((recorded + 1))
     rm -rf "$work"
     continue
@@ -58,13 +107,22 @@ for name in "$@"; do
     failed=$((failed + 1))
     continue
   fi
-  if diff -u "$src/golden.log" "$work/game/log.txt" >"$work/log.diff"; then
+  ok=1
+  if ! diff -u "$src/golden.log" "$work/game/log.txt" >"$work/log.diff"; then
+    echo "$name: FAILED, the game log differs from golden.log (run folder $work):" >&2
+    head -60 "$work/log.diff" >&2
+    ok=0
+  fi
+  if ! compare_screens "$src" "$work/game" 2>"$work/screens.diff"; then
+    echo "$name: FAILED, the screenshots differ from the references (run folder $work):" >&2
+    cat "$work/screens.diff" >&2
+    ok=0
+  fi
+  if [ $ok = 1 ]; then
     echo "$name: passed"
     passed=$((passed + 1))
     rm -rf "$work"
   else
-    echo "$name: FAILED, the game log differs from golden.log (run folder $work):" >&2
-    head -60 "$work/log.diff" >&2
     failed=$((failed + 1))
   fi
 done
