@@ -17,13 +17,20 @@
 #include "game/level/object_manager.h"
 #include "game/level/path/path_finder.h"
 #include "game/level/subject_object.h"
+#include "game/objects/animals/animals_classes.h"
 #include "game/objects/buildings/building_classes.h"
 #include "game/objects/buildings/building_hooks.h"
+#include "game/objects/creatures/creatures_classes.h"
+#include "game/objects/deliveries/deliveries_classes.h"
 #include "game/objects/effect_objects.h"
 #include "game/objects/effects/assembled_effects.h"
 #include "game/objects/effects/effect_manager.h"
 #include "game/objects/effects/flying_message.h"
 #include "game/objects/effects/screen_effects.h"
+#include "game/objects/finale/finale_classes.h"
+#include "game/objects/fire/fire_classes.h"
+#include "game/objects/ways/ways_classes.h"
+#include "game/objects/weather/weather_classes.h"
 #include "game/players/player_list.h"
 
 namespace {
@@ -157,6 +164,13 @@ void InstallGameParts() {
     InstallGameSoundCalls();
     Map::RegisterBuildingClasses();
     Map::RegisterEffectClasses();
+    Map::RegisterFireClasses();
+    Map::RegisterWayClasses();
+    Map::RegisterCreatureClasses();
+    Map::RegisterQuestAnimalClasses();
+    Map::RegisterDeliveryClasses();
+    Map::RegisterFinaleClasses();
+    Map::RegisterWeatherClasses();
 
     Map::sEffectCalls effects;
     effects.load = [] { FxManager::LoadEffects(); };

@@ -24,17 +24,22 @@ foreach(map_dir IN LISTS fuzz_map_dirs)
     endif()
   endif()
 endforeach()
+file(GLOB fuzz_anim_fragments CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/anim/*.ini)
+list(SORT fuzz_anim_fragments)
 add_custom_command(OUTPUT ${QV_FUZZ_GAME_DIR}/stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${QV_FUZZ_GAME_DIR}
   ${fuzz_game_copy}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/content/fx/effects.ini
     ${QV_FUZZ_GAME_DIR}/data/fx/effects.ini
-  COMMAND $<TARGET_FILE:animc> compile ${PROJECT_SOURCE_DIR}/content/animations.ini
+  COMMAND ${CMAKE_COMMAND} -DMODE=append -DMAIN=${PROJECT_SOURCE_DIR}/content/animations.ini
+    -DOUT=${CMAKE_CURRENT_BINARY_DIR}/animations.ini "-DFRAGMENTS=${fuzz_anim_fragments}"
+    -P ${PROJECT_SOURCE_DIR}/content/merge.cmake
+  COMMAND $<TARGET_FILE:animc> compile ${CMAKE_CURRENT_BINARY_DIR}/animations.ini
     ${QV_FUZZ_GAME_DIR}/data/animations.bin
   COMMAND ${CMAKE_COMMAND} -E touch ${QV_FUZZ_GAME_DIR}/stamp
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   DEPENDS animc ${fuzz_game_sources} ${PROJECT_SOURCE_DIR}/content/fx/effects.ini
-    ${PROJECT_SOURCE_DIR}/content/animations.ini
+    ${PROJECT_SOURCE_DIR}/content/animations.ini ${fuzz_anim_fragments}
   COMMENT "fuzz: the shipped data files")
 add_custom_target(fuzz_game_data DEPENDS ${QV_FUZZ_GAME_DIR}/stamp)
 

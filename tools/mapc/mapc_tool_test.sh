@@ -16,7 +16,11 @@ mkdir -p "$dir"
 cd "$dir"
 # A game folder with the definition files mapc reads.
 mkdir -p game/data
-"$animc" compile "$content/animations.ini" game/data/animations.bin >/dev/null
+# The animation table as the content build joins it: the main file and the
+# families' fragments.
+cat "$content/animations.ini" "$content"/anim/*.ini >animations.ini 2>/dev/null ||
+  cp "$content/animations.ini" animations.ini
+"$animc" compile animations.ini game/data/animations.bin >/dev/null
 cp -r "$content/data/buildings" "$content/data/person" "$content/data/obstacles" game/data/
 G=(--game game)
 

@@ -585,7 +585,15 @@ std::vector<std::string> ContentSections(const char *file) {
 // hint window's bar name theirs in the code.
 TEST_F(OverlayTest, ShippedTemplatesNameAnimationsOfTheTable) {
     Core::cAnimationManager &anims = Core::cAnimationManager::Instance();
-    for (const std::string &name : ContentSections("animations.ini")) {
+    std::vector<std::string> animationNames = ContentSections("animations.ini");
+    for (const auto &fragment :
+         std::filesystem::directory_iterator(qvtest::SourcePath("content/anim"))) {
+        for (const std::string &name :
+             ContentSections(("anim/" + fragment.path().filename().string()).c_str())) {
+            animationNames.push_back(name);
+        }
+    }
+    for (const std::string &name : animationNames) {
         if (anims.FindDefByName(name.c_str()) == nullptr) {
             anims.AddDef(name.c_str(), "always");
         }

@@ -1,0 +1,52 @@
+# Joins a data file of the game from its main file and the fragments that the
+# families of map objects keep beside it, so that each family owns its own
+# lines. Run as a script:
+#   cmake -DMODE=append|translation -DMAIN=file -DOUT=file -DFRAGMENTS="a;b" -P merge.cmake
+# append:      the main file, then every fragment whole (animation sections).
+# translation: the lines of a fragment before its first section join the
+#              main file's first section ("[translation]"); the sections of a
+#              fragment are added at the end.
+# A fragment's UTF-8 signature is dropped; the main file keeps its own.
+string(ASCII 239 187 191 bom)
+file(READ ${MAIN} text)
+set(head "")
+set(tail "")
+foreach(fragment IN LISTS FRAGMENTS)
+  file(READ ${fragment} part)
+  get_filename_component(fragment_name ${fragment} NAME)
+  string(REGEX REPLACE "^${bom}" "" part "${part}")
+  if(NOT part MATCHES "\n$")
+    string(APPEND part "\n")
+  endif()
+  if(MODE STREQUAL "translation")
+    string(REGEX MATCH "(^|\n)\\[" first_section "${part}")
+    if(first_section)
+      string(FIND "${part}" "${first_section}" at)
+      if(first_section MATCHES "^\n")
+        math(EXPR at "${at} + 1")
+      endif()
+      string(SUBSTRING "${part}" 0 ${at} lines)
+      string(SUBSTRING "${part}" ${at} -1 sections)
+    else()
+      set(lines "${part}")
+      set(sections "")
+    endif()
+    string(APPEND head "; ${fragment_name}\n${lines}")
+    string(APPEND tail "${sections}")
+  else()
+    string(APPEND tail "\n; ${fragment_name}\n${part}")
+  endif()
+endforeach()
+if(MODE STREQUAL "translation" AND NOT head STREQUAL "")
+  string(FIND "${text}" "\n" first_newline)
+  math(EXPR rest_at "${first_newline} + 1")
+  string(SUBSTRING "${text}" 0 ${rest_at} first_line)
+  string(SUBSTRING "${text}" ${rest_at} -1 rest)
+  set(text "${first_line}${head}${rest}")
+endif()
+if(NOT text MATCHES "\n$")
+  string(APPEND text "\n")
+endif()
+string(APPEND text "${tail}")
+file(WRITE ${OUT}.tmp "${text}")
+file(RENAME ${OUT}.tmp ${OUT})

@@ -1,0 +1,13 @@
+#pragma once
+
+// Binds the classes of simple creatures, the sliding penguin, obstacle creatures, the wasp flock,
+// the shamans, wandering creatures and creatures to catch to their class names in the object
+// factory. The game calls it once at application loading, before the first
+// map is read; tools that read or write maps call it at start. A second call
+// only binds them again.
+
+namespace Map {
+
+void RegisterCreatureClasses();
+
+} // namespace Map
