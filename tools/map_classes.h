@@ -11,6 +11,7 @@
 #include "game/objects/finale/finale_classes.h"
 #include "game/objects/fire/fire_classes.h"
 #include "game/objects/ways/ways_classes.h"
+#include "game/objects/scenery/scenery_classes.h"
 #include "game/objects/weather/weather_classes.h"
 #include "game/objects/worldmap/worldmap_objects.h"
 #include "game/ui/overlays/overlays.h"
@@ -26,5 +27,6 @@ inline void toolBindMapClasses() {
     Map::RegisterDeliveryClasses();
     Map::RegisterFinaleClasses();
     Map::RegisterWeatherClasses();
+    Map::RegisterSceneryClasses();
     RegisterOverlayClasses();
 }

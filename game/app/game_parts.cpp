@@ -30,6 +30,7 @@
 #include "game/objects/finale/finale_classes.h"
 #include "game/objects/fire/fire_classes.h"
 #include "game/objects/ways/ways_classes.h"
+#include "game/objects/scenery/scenery_classes.h"
 #include "game/objects/weather/weather_classes.h"
 #include "game/players/player_list.h"
 
@@ -171,6 +172,7 @@ void InstallGameParts() {
     Map::RegisterDeliveryClasses();
     Map::RegisterFinaleClasses();
     Map::RegisterWeatherClasses();
+    Map::RegisterSceneryClasses();
 
     Map::sEffectCalls effects;
     effects.load = [] { FxManager::LoadEffects(); };

@@ -97,6 +97,7 @@ const sRow kRows[] = {
 #include "tools/datalint/names_deliveries.inc"
 #include "tools/datalint/names_finale.inc"
 #include "tools/datalint/names_weather.inc"
+#include "tools/datalint/names_scenery.inc"
 };
 
 } // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+// Binds the classes of the scenery (particle fx, the water caustic, birds,
+// flies, fish, crabs, caravans and the decoration objects) to their class
+// names in the object factory. The game calls it once at application loading,
+// before the first map is read; tools that read or write maps call it at
+// start. A second call only binds them again.
+
+namespace Map {
+
+void RegisterSceneryClasses();
+
+} // namespace Map
