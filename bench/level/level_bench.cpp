@@ -1,10 +1,16 @@
-// Replays the playthrough of the busiest level headless in this process and
-// times the game's frame hook (its steps and the draw) on every frame.
-//   bench_level [GAMEDIR [PLAYTHROUGH]]
-// Prints the level, the median and the 99th percentile of a frame's update
-// and draw as fractions of the 25 ms step, and the peak resident memory.
+// Replays the winning playthrough of every shipped level headless, each in a
+// process of its own, and times the game's frame hook (its steps and the
+// draw) on every frame.
+//   bench_level [GAMEDIR [PLAYTHROUGH...]]
+// Without playthroughs it takes every "levelN-win" folder of
+// tests/playthroughs, in level order. Prints one line per level: the level,
+// the median and the 99th percentile of a frame's update and draw as
+// fractions of the 25 ms step, and the peak resident memory of its process;
+// the exit status is 1 when a replay fails or a line misses the budget
+// (median <= 0.1, 99th percentile <= 0.25, peak <= 128 MB).
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,25 +66,28 @@ extern "C" int __wrap__Z10OnAppFramev() {
     return result;
 }
 
-int main(int argc, char **argv) {
-    namespace fs = std::filesystem;
-    fs::path game = argc > 1 ? fs::path(argv[1]) : fs::path(QV_BENCH_GAME_DIR);
-    fs::path play = argc > 2 ? fs::path(argv[2]) : fs::path(QV_BENCH_PLAYTHROUGH);
-    game = fs::absolute(game);
-    play = fs::absolute(play);
+namespace {
 
+constexpr double kMedianBudget = 0.1;
+constexpr double kP99Budget = 0.25;
+constexpr double kPeakBudgetMb = 128.0;
+
+// One replay in this process: 0 when the line is within the budget, 1 when
+// it misses it, 2 when the replay fails.
+int ReplayLevel(const std::filesystem::path &game, const std::filesystem::path &play) {
+    namespace fs = std::filesystem;
     // A fresh copy of the game folder with its own profile folder.
     std::string pattern = (fs::temp_directory_path() / "bench-level.XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
-        return 1;
+        return 2;
     }
     fs::path work = pattern;
     std::error_code ec;
     fs::copy(game, work / "game", fs::copy_options::recursive, ec);
     if (ec) {
         std::fprintf(stderr, "cannot copy %s: %s\n", game.c_str(), ec.message().c_str());
-        return 1;
+        return 2;
     }
     fs::create_directories(work / "home");
     fs::create_directories(work / "game" / "data");
@@ -91,7 +100,7 @@ int main(int argc, char **argv) {
     setenv("XDG_RUNTIME_DIR", (work / "home").c_str(), 1);
     if (chdir((work / "game").c_str()) != 0) {
         std::perror("chdir");
-        return 1;
+        return 2;
     }
 
     InstallMenuScreens();
@@ -103,18 +112,83 @@ int main(int argc, char **argv) {
     int rc = RunWaystone(4, args);
     fs::current_path(work.parent_path(), ec);
     fs::remove_all(work, ec);
+    const int level = TestLevelOf(play / "test.ini");
     if (rc != 0 || g_frameMs.empty()) {
-        std::fprintf(stderr, "the replay failed (exit %d, %zu frames)\n", rc, g_frameMs.size());
-        return 1;
+        std::fprintf(stderr, "level %d: the replay failed (exit %d, %zu frames)\n", level, rc,
+                     g_frameMs.size());
+        return 2;
     }
 
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     const double step = static_cast<double>(kAppStepMs);
-    std::printf("level %d\n", TestLevelOf(play / "test.ini"));
-    std::printf("frames %zu\n", g_frameMs.size());
-    std::printf("median %.3f\n", Percentile(g_frameMs, 0.5) / step);
-    std::printf("p99 %.3f\n", Percentile(g_frameMs, 0.99) / step);
-    std::printf("peak_mb %.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-    return 0;
+    const double median = Percentile(g_frameMs, 0.5) / step;
+    const double p99 = Percentile(g_frameMs, 0.99) / step;
+    const double peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const bool within = median <= kMedianBudget && p99 <= kP99Budget && peakMb <= kPeakBudgetMb;
+    std::printf("level %d median %.3f p99 %.3f peak_mb %.1f frames %zu %s\n", level, median, p99,
+                peakMb, g_frameMs.size(), within ? "ok" : "OVER");
+    std::fflush(stdout);
+    return within ? 0 : 1;
+}
+
+// The "levelN-win" playthroughs of the folder, in level order.
+std::vector<std::filesystem::path> WinningPlaythroughs(const std::filesystem::path &folder) {
+    std::vector<std::pair<int, std::filesystem::path>> found;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, ec)) {
+        int level = 0;
+        char tail[8] = {};
+        const std::string name = entry.path().filename().string();
+        if (std::sscanf(name.c_str(), "level%d-%7s", &level, tail) == 2 &&
+            std::string(tail) == "win" && std::filesystem::exists(entry.path() / "input.script")) {
+            found.emplace_back(level, entry.path());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::filesystem::path> paths;
+    for (const auto &f : found) {
+        paths.push_back(f.second);
+    }
+    return paths;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    namespace fs = std::filesystem;
+    const fs::path game = fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::path(QV_BENCH_GAME_DIR));
+    std::vector<fs::path> plays;
+    for (int i = 2; i < argc; ++i) {
+        plays.push_back(fs::absolute(argv[i]));
+    }
+    if (plays.empty()) {
+        plays = WinningPlaythroughs(QV_BENCH_PLAYTHROUGHS);
+    }
+    if (plays.empty()) {
+        std::fprintf(stderr, "no playthrough to replay\n");
+        return 1;
+    }
+    // Each level in a child process: its peak memory is its own, and no
+    // state of one run reaches the next.
+    int worst = 0;
+    for (const fs::path &play : plays) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child < 0) {
+            std::perror("fork");
+            return 1;
+        }
+        if (child == 0) {
+            _exit(ReplayLevel(game, play));
+        }
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+            std::fprintf(stderr, "%s: the replay did not end normally\n", play.c_str());
+            worst = 2;
+            continue;
+        }
+        worst = std::max(worst, WEXITSTATUS(status));
+    }
+    return worst == 0 ? 0 : 1;
 }
