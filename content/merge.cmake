@@ -1,13 +1,14 @@
 # Joins a data file of the game from its main file and the fragments that the
 # families of map objects keep beside it, so that each family owns its own
 # lines. Run as a script:
-#   cmake -DMODE=append|translation -DMAIN=file -DOUT=file -DFRAGMENTS="a;b" -P merge.cmake
+#   cmake -DMODE=append|translation -DMAIN=file -DOUT=file -DFRAGMENTS="a|b" -P merge.cmake
 # append:      the main file, then every fragment whole (animation sections).
 # translation: the lines of a fragment before its first section join the
 #              main file's first section ("[translation]"); the sections of a
 #              fragment are added at the end.
 # A fragment's UTF-8 signature is dropped; the main file keeps its own.
 string(ASCII 239 187 191 bom)
+string(REPLACE "|" ";" FRAGMENTS "${FRAGMENTS}")
 file(READ ${MAIN} text)
 set(head "")
 set(tail "")

@@ -26,13 +26,14 @@ foreach(map_dir IN LISTS fuzz_map_dirs)
 endforeach()
 file(GLOB fuzz_anim_fragments CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/anim/*.ini)
 list(SORT fuzz_anim_fragments)
+string(REPLACE ";" "|" fuzz_anim_fragment_arg "${fuzz_anim_fragments}")
 add_custom_command(OUTPUT ${QV_FUZZ_GAME_DIR}/stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${QV_FUZZ_GAME_DIR}
   ${fuzz_game_copy}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/content/fx/effects.ini
     ${QV_FUZZ_GAME_DIR}/data/fx/effects.ini
   COMMAND ${CMAKE_COMMAND} -DMODE=append -DMAIN=${PROJECT_SOURCE_DIR}/content/animations.ini
-    -DOUT=${CMAKE_CURRENT_BINARY_DIR}/animations.ini "-DFRAGMENTS=${fuzz_anim_fragments}"
+    -DOUT=${CMAKE_CURRENT_BINARY_DIR}/animations.ini "-DFRAGMENTS=${fuzz_anim_fragment_arg}"
     -P ${PROJECT_SOURCE_DIR}/content/merge.cmake
   COMMAND $<TARGET_FILE:animc> compile ${CMAKE_CURRENT_BINARY_DIR}/animations.ini
     ${QV_FUZZ_GAME_DIR}/data/animations.bin
@@ -40,7 +41,8 @@ add_custom_command(OUTPUT ${QV_FUZZ_GAME_DIR}/stamp
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   DEPENDS animc ${fuzz_game_sources} ${PROJECT_SOURCE_DIR}/content/fx/effects.ini
     ${PROJECT_SOURCE_DIR}/content/animations.ini ${fuzz_anim_fragments}
-  COMMENT "fuzz: the shipped data files")
+  COMMENT "fuzz: the shipped data files"
+  VERBATIM)
 add_custom_target(fuzz_game_data DEPENDS ${QV_FUZZ_GAME_DIR}/stamp)
 
 # qv_fuzz_shipped(<name>): the target reads the shipped data files.
