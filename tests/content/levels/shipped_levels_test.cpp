@@ -189,12 +189,13 @@ TEST_P(ShippedLevel, IsWonInsideItsGoldTimeByAPlayerWhoOrdersEveryPileAndBuilds)
 
 INSTANTIATE_TEST_SUITE_P(Episode1, ShippedLevel, ::testing::Values(1, 2, 3, 11));
 
-TEST_F(ShippedContent, EveryWorkerActionOfTheFirstSkinIsInTheTableInEightDirections) {
+TEST_F(ShippedContent, EveryWorkerActionOfEverySkinIsInTheTableInEightDirections) {
     const char *const actions[] = {"stay",   "move",  "moveWithWater", "moveWithBag",
                                    "gather", "happy", "happy2",        "greetings",
                                    "talk",   "build", "repair",        "dig"};
     Core::cAnimationManager &anims = Core::cAnimationManager::Instance();
-    for (const char *section : {"Worker1", "Woman1"}) {
+    for (const char *section :
+         {"Worker1", "Woman1", "Worker2", "Woman2", "Worker3", "Woman3", "Worker4", "Woman4"}) {
         for (const char *action : actions) {
             for (int d = 0; d < Map::kPersonDirections; ++d) {
                 const std::string key = std::string(action) + "_anim" + std::to_string(d);
