@@ -26,8 +26,11 @@ LEVELS = {
     2: {"ellipses": [(850, 660, 130, 62)], "rects": [(600, 0, 640, 400), (600, 460, 640, 768)]},
     # Rocks in the north of the clearing.
     3: {"ellipses": [(850, 660, 130, 62), (560, 120, 110, 45)], "rects": []},
-    # The bonus level: the meadow of level 3, rocks in the north.
+    # The bonus levels: the ground of level 3, rocks in the north.
     11: {"ellipses": [(850, 660, 130, 62), (560, 120, 110, 45)], "rects": []},
+    22: {"ellipses": [(850, 660, 130, 62), (560, 120, 110, 45)], "rects": []},
+    33: {"ellipses": [(850, 660, 130, 62), (560, 120, 110, 45)], "rects": []},
+    44: {"ellipses": [(850, 660, 130, 62), (560, 120, 110, 45)], "rects": []},
     # The main menu's village: the pond, the buildings and the wood under the
     # menu on the right. A villager is drawn about 30 pixels below his map
     # point, so the well (drawn over 248..352 x 488..600) blocks the points

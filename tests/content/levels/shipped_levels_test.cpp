@@ -187,7 +187,7 @@ TEST_P(ShippedLevel, IsWonInsideItsGoldTimeByAPlayerWhoOrdersEveryPileAndBuilds)
     RecordProperty("wonAfterMs", ms);
 }
 
-INSTANTIATE_TEST_SUITE_P(Episode1, ShippedLevel, ::testing::Values(1, 2, 3, 11));
+INSTANTIATE_TEST_SUITE_P(Campaign, ShippedLevel, ::testing::Values(1, 2, 3, 11, 22, 33, 44));
 
 TEST_F(ShippedContent, EveryWorkerActionOfEverySkinIsInTheTableInEightDirections) {
     const char *const actions[] = {"stay",   "move",  "moveWithWater", "moveWithBag",
