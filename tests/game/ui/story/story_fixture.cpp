@@ -103,9 +103,9 @@ void StoryTest::SetUp() {
     }
     // Solid stand-ins for the drawn pictures the layouts name.
     Picture("data/menu/background.png", 1024, 768, 0xFF402810u);
-    for (const char *page : {"page_1", "page_2", "page_3", "page_4", "page_5", "page_6", "page_7",
-                             "page_8", "road_plains", "road_desert", "road_north", "road_east"}) {
-        Picture((std::string("data/menu/comics/") + page + ".png").c_str(), 1024, 768, 0xFF402810u);
+    for (int page = 1; page <= 25; ++page) {
+        Picture(("data/menu/comics/page_" + std::to_string(page) + ".png").c_str(), 1024, 768,
+                0xFF402810u);
     }
     Picture("data/menu/panel.png", 400, 300, 0xFF206040u);
     Picture("data/art/bonus/gem.png", 48, 48, 0xFF30C0E0u);
