@@ -1,4 +1,4 @@
-# Sound effects (16-bit mono 44,100 Hz WAV) and the two music loops (Ogg
+# Sound effects (16-bit mono 44,100 Hz WAV) and the music loops (Ogg
 # Vorbis) made by tools/sndgen into the game folder's data/snd, beside the
 # sound scripts copied from content/data/snd. Sound files are read from the
 # disk only, so they stay loose even where the data is packed.
@@ -9,8 +9,9 @@ set(qv_sound_outputs "")
 foreach(name IN LISTS qv_sound_names)
   list(APPEND qv_sound_outputs ${QV_GAME_DIR}/data/snd/${name}.wav)
 endforeach()
-list(APPEND qv_sound_outputs ${QV_GAME_DIR}/data/snd/music_a.ogg
-  ${QV_GAME_DIR}/data/snd/music_b.ogg)
+foreach(name a b c d e f desert east special win)
+  list(APPEND qv_sound_outputs ${QV_GAME_DIR}/data/snd/music_${name}.ogg)
+endforeach()
 add_custom_command(OUTPUT ${qv_sound_outputs}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_GAME_DIR}/data/snd
   COMMAND $<TARGET_FILE:sndgen> ${QV_GAME_DIR}/data/snd

@@ -418,7 +418,7 @@ const Effect kEffects[] = {
 };
 
 // ---------------------------------------------------------------------------
-// The music: two loops of whole bars, every note ending inside the loop.
+// The music: loops of whole bars, every note ending inside the loop.
 // ---------------------------------------------------------------------------
 
 void AddPluck(Buffer &b, double start, double length, double freq, double amp) {
@@ -475,6 +475,36 @@ void MakeLoop(Buffer &left, Buffer &right, const int (&roots)[4], const int (&ch
     }
 }
 
+// The music loops: the general tracks of the playlist (a to f), the
+// episodes' own tracks (the desert's, the east's), the special track of the
+// first levels and the fanfare of the game's end.
+struct Loop {
+    const char *name;
+    int roots[4];
+    int chord[3];
+    double bpm;
+    int pattern[8];
+    double pad;
+    int serial;
+};
+
+const Loop kLoops[] = {
+    {"music_a", {57, 53, 60, 55}, {0, 3, 7}, 96.0, {0, 1, 2, 3, 2, 1, 0, -1}, 0.05, 0x57a1},
+    {"music_b", {62, 67, 64, 69}, {0, 4, 7}, 112.0, {0, 2, 1, 3, 0, 2, 4, 2}, 0.04, 0x57b2},
+    {"music_c", {60, 65, 67, 60}, {0, 4, 7}, 104.0, {0, 1, 2, 1, 3, 2, 1, -1}, 0.045, 0x57c3},
+    {"music_d", {55, 52, 48, 50}, {0, 3, 7}, 88.0, {0, -1, 1, 2, 3, -1, 2, 1}, 0.055, 0x57d4},
+    {"music_e", {64, 60, 62, 59}, {0, 3, 7}, 100.0, {2, 1, 0, 1, 3, 4, 3, 1}, 0.045, 0x57e5},
+    {"music_f", {65, 62, 58, 60}, {0, 4, 7}, 120.0, {0, 2, 4, 2, 1, 3, 1, -1}, 0.04, 0x57f6},
+    // The desert: a bright second over a held root.
+    {"music_desert", {62, 63, 62, 60}, {0, 4, 7}, 92.0, {0, 1, 0, 2, 3, 2, 1, -1}, 0.05, 0x5801},
+    // The east: open fifths, the notes of a five-tone scale.
+    {"music_east", {62, 64, 67, 69}, {0, 7, 14}, 84.0, {0, 1, -1, 2, 1, 0, 3, -1}, 0.05, 0x5812},
+    // The first levels: a light march.
+    {"music_special", {60, 67, 65, 67}, {0, 4, 7}, 126.0, {0, 1, 2, 1, 3, 1, 2, 1}, 0.035, 0x5823},
+    // The game's end: a slow, full fanfare.
+    {"music_win", {60, 65, 67, 72}, {0, 4, 7}, 80.0, {0, 1, 2, 3, 4, 3, 2, 1}, 0.06, 0x5834},
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -489,25 +519,12 @@ int main(int argc, char **argv) {
         Normalise(b, kEffectPeak);
         ok = WriteWav(dir + "/" + e.name + ".wav", b) && ok;
     }
-    {
+    for (const Loop &loop : kLoops) {
         Buffer l, r;
-        const int roots[4] = {57, 53, 60, 55}; // A minor, F, C, G
-        const int chord[3] = {0, 3, 7};
-        const int pattern[8] = {0, 1, 2, 3, 2, 1, 0, -1};
-        MakeLoop(l, r, roots, chord, 96.0, pattern, 0.05);
+        MakeLoop(l, r, loop.roots, loop.chord, loop.bpm, loop.pattern, loop.pad);
         Normalise(l, kMusicPeak);
         Normalise(r, kMusicPeak);
-        ok = WriteOgg(dir + "/music_a.ogg", l, r, 0x57a1) && ok;
-    }
-    {
-        Buffer l, r;
-        const int roots[4] = {62, 67, 64, 69}; // D, G, E, A: brighter
-        const int chord[3] = {0, 4, 7};
-        const int pattern[8] = {0, 2, 1, 3, 0, 2, 4, 2};
-        MakeLoop(l, r, roots, chord, 112.0, pattern, 0.04);
-        Normalise(l, kMusicPeak);
-        Normalise(r, kMusicPeak);
-        ok = WriteOgg(dir + "/music_b.ogg", l, r, 0x57b2) && ok;
+        ok = WriteOgg(dir + "/" + loop.name + ".ogg", l, r, loop.serial) && ok;
     }
     return ok ? 0 : 1;
 }
