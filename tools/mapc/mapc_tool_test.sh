@@ -17,9 +17,13 @@ cd "$dir"
 # A game folder with the definition files mapc reads.
 mkdir -p game/data
 # The animation table as the content build joins it: the main file and the
-# families' fragments.
-cat "$content/animations.ini" "$content"/anim/*.ini >animations.ini 2>/dev/null ||
-  cp "$content/animations.ini" animations.ini
+# families' fragments (each without its UTF-8 signature).
+cp "$content/animations.ini" animations.ini
+for fragment in "$content"/anim/*.ini; do
+  [ -f "$fragment" ] || continue
+  printf '\n' >>animations.ini
+  sed '1s/^\xEF\xBB\xBF//' "$fragment" >>animations.ini
+done
 "$animc" compile animations.ini game/data/animations.bin >/dev/null
 cp -r "$content/data/buildings" "$content/data/person" "$content/data/obstacles" game/data/
 G=(--game game)
@@ -68,7 +72,6 @@ refuse() { # name, expected text, source text
   cmp empty.bin "$1.bin"
   test -z "$(ls "$1".bin.* 2>/dev/null)"
 }
-refuse unbuilt '\[Crab1\] type: the class Map::cCrab' '[Crab1]\ntype=creature\nsubType=crab\n'
 refuse badint '\[A\] x: not a whole number' '[A]\ntype=simple\nx=12a\n'
 refuse range '\[A\] level: not a whole number in -128..127' '[A]\ntype=simple\nlevel=200\n'
 refuse badfloat '\[A\] angle: not a plain decimal' '[A]\ntype=simple\nangle=1e3\n'

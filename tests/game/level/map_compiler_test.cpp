@@ -120,16 +120,28 @@ TEST_F(CompiledMapTest, SourceCompilesAndLoads) {
 }
 
 TEST_F(CompiledMapTest, RefusedSourceWritesNothing) {
-    leveltest::WriteIni("bad.ini", "[Hut]\ntype=simple\nanim1=nosuch\n");
-    Map::sMapTail tail;
-    tail.SetEmpty();
-    Map::tMapError error;
-    EXPECT_EQ(Map::CompileMapSource("bad.ini", tail, "bad.bin", error), -1);
-    EXPECT_STREQ(error.c_str(),
-                 "bad.ini: [Hut] anim1: animation id missing from the animation table \"nosuch\"");
-    std::string bytes;
-    EXPECT_FALSE(qvtest::ReadFile("bad.bin", &bytes));
-    EXPECT_FALSE(qvtest::ReadFile("bad.bin.part", &bytes));
+    // A missing animation id, and a class of the factory's table that this
+    // program has not bound (the map-object families are not linked here).
+    const struct {
+        const char *source;
+        const char *message;
+    } cases[] = {
+        {"[Hut]\ntype=simple\nanim1=nosuch\n",
+         "bad.ini: [Hut] anim1: animation id missing from the animation table \"nosuch\""},
+        {"[Crab1]\ntype=creature\nsubType=crab\n",
+         "bad.ini: [Crab1] type: the class Map::cCrab of \"creature\" / \"crab\" is not built"},
+    };
+    for (const auto &c : cases) {
+        leveltest::WriteIni("bad.ini", c.source);
+        Map::sMapTail tail;
+        tail.SetEmpty();
+        Map::tMapError error;
+        EXPECT_EQ(Map::CompileMapSource("bad.ini", tail, "bad.bin", error), -1) << c.source;
+        EXPECT_STREQ(error.c_str(), c.message);
+        std::string bytes;
+        EXPECT_FALSE(qvtest::ReadFile("bad.bin", &bytes));
+        EXPECT_FALSE(qvtest::ReadFile("bad.bin.part", &bytes));
+    }
 }
 
 } // namespace
