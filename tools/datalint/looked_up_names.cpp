@@ -89,15 +89,15 @@ const sRow kRows[] = {
      "FlowerOpened Dam RabbitUncharmed EvilShamanAttack EvilShamanShield ComicsShaman "
      "ComicsShaman2 ComicsShamanCast ComicsRabbit DiamondsHorn DiamondsHornFin"},
     {eLookedUp::Effect, "rocket", "the fireworks' rockets"},
-    // The names of each family of map objects.
-#include "tools/datalint/names_fire.inc"
-#include "tools/datalint/names_ways.inc"
-#include "tools/datalint/names_creatures.inc"
+// The names of each family of map objects.
 #include "tools/datalint/names_animals.inc"
+#include "tools/datalint/names_creatures.inc"
 #include "tools/datalint/names_deliveries.inc"
 #include "tools/datalint/names_finale.inc"
-#include "tools/datalint/names_weather.inc"
+#include "tools/datalint/names_fire.inc"
 #include "tools/datalint/names_scenery.inc"
+#include "tools/datalint/names_ways.inc"
+#include "tools/datalint/names_weather.inc"
 };
 
 } // namespace
