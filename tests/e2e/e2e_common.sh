@@ -97,11 +97,13 @@ is_level_results() {
         [ "$(bright "$1" "${results_ok[@]}")" -ge 50 ] &&
         [ "$(bright "$1" "${results_again[@]}")" -ge 150 ]
 }
-# The meadow of the global map under its "Play".
+# The map of the four lands under its "Play".
 is_global_map() {
     local r g b
-    read -r r g b < <(rgb "$1" 960 30)
-    [ "$(bright "$1" "${map_play[@]}")" -ge 400 ] && [ "$g" -gt $((r + 40)) ] &&
+    # The east's green valley in the south-west of the map, clear of its
+    # road and totems.
+    read -r r g b < <(rgb "$1" 120 430)
+    [ "$(bright "$1" "${map_play[@]}")" -ge 400 ] && [ "$g" -gt $((r + 25)) ] &&
         [ "$g" -gt $((b + 60)) ] && [ "$(bright "$1" "${results[@]}")" -lt 100 ]
 }
 
