@@ -63,13 +63,13 @@ TEST_F(LevelRoadPlay, ALevelWithoutBonusTimeIsLostAtOnce) {
 TEST_F(LevelRoadPlay, AKeyHeldSinceTheComicsDoesNotReachTheLevel) {
     ASSERT_TRUE(
         qvtest::WriteFile("data/test.ini", std::string(kBom) + "[main]\nGame_Log_On_Playback=1\n"));
-    std::string script = "200f text Ann\n210f key RETURN\n250f move 800 258\n"
-                         "255f click left 800 258\n300f move 421 548\n305f click left 421 548\n";
-    for (int frame = 420; frame <= 760; frame += 10) {
+    std::string script = "600f text Ann\n610f key RETURN\n650f move 800 258\n"
+                         "655f click left 800 258\n700f move 421 548\n705f click left 421 548\n";
+    for (int frame = 820; frame <= 1160; frame += 10) {
         script += std::to_string(frame) + "f keydown ESCAPE\n";
     }
-    script += "770f keyup ESCAPE\n800f key SPACE\n860f key SPACE\n";
-    const std::vector<std::string> log = Play(900, script);
+    script += "1170f keyup ESCAPE\n1200f key SPACE\n1260f key SPACE\n";
+    const std::vector<std::string> log = Play(1300, script);
     const size_t start = IndexOf(log, "[Event] 1");
     ASSERT_LT(start, log.size()) << "level 1 never loaded";
     EXPECT_EQ(IndexOf(log, "[Event] 132"), log.size()) << "the game menu opened";

@@ -555,7 +555,7 @@ TEST_F(LevelSeamsPlay, TheLevelLoadingScreenShowsTheRunesPanelAndALineForEveryTa
     std::string script;
     ASSERT_TRUE(qvtest::ReadFile(
         qvtest::SourcePath("tests/playthroughs/menus-to-level1/input.script"), &script));
-    Play(640, script);
+    Play(1040, script);
     ASSERT_GT(g_levelTasks, 0) << "the level loading screen never came";
     EXPECT_EQ(g_loadingRunesPanels, 1);
     EXPECT_EQ(g_loadingTaskLines, g_levelTasks);
