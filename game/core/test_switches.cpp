@@ -137,7 +137,9 @@ const char *GetEpisodeName(int episode) {
 
 const char *GetLevelStatisticsPath(int level) {
     static char s_path[100];
-    snprintf(s_path, sizeof(s_path), "data/maps/%d/statistics.ini", level);
+    // Test levels (above 99) live in the test maps' folder, as their maps do.
+    snprintf(s_path, sizeof(s_path), "%s%d/statistics.ini",
+             level > 99 ? "dataTest/maps/" : "data/maps/", level);
     return s_path;
 }
 

@@ -208,8 +208,8 @@ void cArtefactController::PlaceArtefact() {
     if (list.Empty()) {
         return;
     }
-    auto *artefact = dynamic_cast<Map::cArtefact *>(list[0]);
-    if (artefact == nullptr) {
+    Map::cObject *artefact = list[0];
+    if (artefact->typeHash != HashOfName("artefact")) {
         errLog("Artefacts: section \"%s\" of \"%s\" makes no artefact; nothing is placed\n",
                artefactName.c_str(), kArtefactsIni);
         for (Map::cObject *object : list) {

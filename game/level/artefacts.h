@@ -42,9 +42,10 @@ int32_t ReadLevelArtefactFlag(int level, int index, bool simple);
 
 namespace Map {
 
-// The artefact object on the map. Its click and its own disappearing belong
-// to the map objects; the controller relies on its timer only.
-class cArtefact : public cObject {};
+// The artefact object on the map (an object of type "artefact") is a map
+// object kind of its own: its click and its own disappearing belong to it;
+// the controller relies on its object timer only, whose period is the time
+// the placed artefact stays.
 
 // Shows every "artefact" object of the registry the profile has not found
 // yet (all of them with Game_Map_Show_Artefact_Always).

@@ -62,6 +62,8 @@ private:
 
 protected:
     void ClearChildrenHidden() { m_childrenHiddenOnce = false; }
+    // Lets a bonus that stays on the map be collected again.
+    void ClearCollected() { m_collected = false; }
 };
 
 // A bonus that opens when collected and shows a diamond rising out of it,

@@ -58,6 +58,18 @@ cPlaceEffect *CreatePlaceEffect(const char *name) {
     return g_createPlaceEffect != nullptr ? g_createPlaceEffect(name) : nullptr;
 }
 
+namespace {
+tKindleFireFn g_kindleFire = nullptr;
+} // namespace
+
+void SetKindleFire(tKindleFireFn kindle) {
+    g_kindleFire = kindle;
+}
+
+bool KindleFire(cObject *fire, int fireType, int lastPeriodMs) {
+    return fire != nullptr && g_kindleFire != nullptr && g_kindleFire(fire, fireType, lastPeriodMs);
+}
+
 void SetTotemFireCalls(tStartTotemFireFn start, tAllTotemsBurningFn allBurning) {
     g_startTotemFire = start;
     g_allTotemsBurning = allBurning;
@@ -71,6 +83,18 @@ void StartTotemWalkingFire(float x, float y) {
 
 bool AllTotemsBurningNow() {
     return g_allTotemsBurning == nullptr || g_allTotemsBurning();
+}
+
+namespace {
+tMendPathPatchFn g_mendPathPatch = nullptr;
+} // namespace
+
+void SetMendPathPatch(tMendPathPatchFn mend) {
+    g_mendPathPatch = mend;
+}
+
+bool MendPathPatch(cObject *patch) {
+    return patch != nullptr && g_mendPathPatch != nullptr && g_mendPathPatch(patch);
 }
 
 } // namespace Map

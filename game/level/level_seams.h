@@ -83,4 +83,19 @@ using tCreatePlaceEffectFn = cPlaceEffect *(*)(const char *name);
 void SetCreatePlaceEffect(tCreatePlaceEffectFn create);
 cPlaceEffect *CreatePlaceEffect(const char *name);
 
+// Lights a camp fire object at once as the given fire type, burning
+// lastPeriodMs at full blaze before it steps down (the objects that warm
+// themselves at a fire use it). The fire kind installs the call; true when
+// the object is a fire and was kindled, false without the call.
+using tKindleFireFn = bool (*)(cObject *fire, int fireType, int lastPeriodMs);
+void SetKindleFire(tKindleFireFn kindle);
+bool KindleFire(cObject *fire, int fireType, int lastPeriodMs);
+
+// Mends a broken path patch at once, without its event 16 (a paid shaman
+// raises his bridge). The path patch kind installs the call; true when the
+// object is a patch and was mended, false without the call.
+using tMendPathPatchFn = bool (*)(cObject *patch);
+void SetMendPathPatch(tMendPathPatchFn mend);
+bool MendPathPatch(cObject *patch);
+
 } // namespace Map

@@ -11,6 +11,7 @@
 #include "game/core/test_switches.h"
 #include "game/level/boats.h"
 #include "game/level/level_context.h"
+#include "game/level/level_seams.h"
 #include "game/level/object_manager.h"
 #include "game/level/object_queries.h"
 #include "game/level/path/direction8.h"
@@ -184,8 +185,11 @@ void cPerson::SubscribeEvents(cEventDispatcher *hub) {
 
 void cPerson::OnLoaded() {
     cObject::OnLoaded();
-    // The worker's own copy of the shaman shield comes with the effects; its
-    // place-effect slot stays empty until they offer one.
+    // The worker's own copy of the shaman shield, started where the worker
+    // falls ill and drawn with the worker.
+    if (placeEffect0 == nullptr) {
+        placeEffect0 = CreatePlaceEffect("EvilShamanShield");
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -734,6 +738,9 @@ void cPerson::Draw(const sObjectDrawContext *ctx) {
         }
         if (state == kPersonIll) {
             DrawSign(at);
+        }
+        if (placeEffect0 != nullptr) {
+            placeEffect0->Draw(ctx);
         }
     }
     if (GetTestSwitch(Game_Map_Show_Path) != 0 && IsWalking()) {

@@ -559,4 +559,33 @@ void cSubjectObject::Draw(const sObjectDrawContext *ctx) {
     }
 }
 
+sEventData EventAtObject(const cObject &object, int eventId) {
+    sEventData e(eventId);
+    const sPoint at = object.GetPositionInt();
+    e.x = at.x;
+    e.y = at.y;
+    return e;
+}
+
+bool OfferOperationCost(cSubjectObject &object, int operationType, sResourceAmounts *cost) {
+    sResourceAmounts scratch;
+    return object.FillOperationCost(operationType, cost != nullptr ? *cost : scratch, true);
+}
+
+int StartPaidOperation(cSubjectObject &object, bool byPlayer, int operationType, int walkTo,
+                       int work, int walkAway) {
+    if (object.operation.state != kOpIdle) {
+        return kStartRefuse;
+    }
+    if (!byPlayer) {
+        return kStartIgnore;
+    }
+    if (!object.CanPayOperation(operationType)) {
+        return kStartRefuse;
+    }
+    object.operation.SetKinds(walkTo, work, walkAway);
+    object.StartOperation(operationType);
+    return kStartAccept;
+}
+
 } // namespace Map

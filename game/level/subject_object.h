@@ -123,4 +123,17 @@ private:
     bool m_childrenHidden = false;
 };
 
+// A fresh event record with words 8 and 9 the object's position (integers).
+sEventData EventAtObject(const cObject &object, int eventId);
+
+// The offer of a paid operation: no gain, the type's cost (only the missing
+// amounts while the click info is shown); true when the store covers it.
+bool OfferOperationCost(cSubjectObject &object, int operationType, sResourceAmounts *cost);
+
+// The common start of a paid operation: refused while the record is busy,
+// ignored when the click is not the player's, refused when the store cannot
+// pay; otherwise the worker actions are set and the operation is ordered.
+int StartPaidOperation(cSubjectObject &object, bool byPlayer, int operationType, int walkTo,
+                       int work, int walkAway);
+
 } // namespace Map

@@ -132,6 +132,7 @@ TEST_F(TestSwitches, GameModesAndEpisodes) {
     EXPECT_STREQ(GetEpisodeName(2), "Vikings");
     EXPECT_STREQ(GetEpisodeName(4), "");
     EXPECT_STREQ(GetLevelStatisticsPath(23), "data/maps/23/statistics.ini");
+    EXPECT_STREQ(GetLevelStatisticsPath(180), "dataTest/maps/180/statistics.ini");
 }
 
 TEST_F(TestSwitches, CaptionsFromTheTranslationTable) {
