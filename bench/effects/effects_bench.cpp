@@ -7,9 +7,11 @@
 //
 // Output, after a warm-up: one line per measured part with our microseconds
 // per step, pixman's and the ratio ours / pixman's (the fastest of several
-// runs), then `scene`: our update + draw as a fraction of the 25 ms step.
-// Requirement: draw ratio <= 1.0 and scene <= 0.25; the verdict goes to the
-// standard error and the exit status (0 met, 1 not met).
+// runs), then `scene`: our update + draw as a fraction of the 25 ms step,
+// and `weather`: the heaviest rain and snow of a level (weather_scene.h),
+// update + draw as a fraction of the step.
+// Requirement: draw ratio <= 1.0, scene <= 0.25 and weather <= 0.15; the
+// verdict goes to the standard error and the exit status (0 met, 1 not met).
 //
 //   bench_effects [--steps N] [--runs N] [--size S] [--alpha]
 //
@@ -29,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/effects/weather_scene.h"
 #include "engine/gfx/draw_batch.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/sprites.h"
@@ -263,6 +266,11 @@ int main(int argc, char **argv) {
         return 1;
     }
     sPixmanPeer pixman;
+    auto weather = std::make_unique<sWeatherBench>();
+    if (!weather->Init()) {
+        std::fprintf(stderr, "bench_effects: the weather pictures cannot be made\n");
+        return 1;
+    }
 
     double bestUpdate = 1e9;
     double bestDraw = 1e9;
@@ -294,6 +302,23 @@ int main(int argc, char **argv) {
         bestDraw = std::min(bestDraw, draw / steps);
         bestPixman = std::min(bestPixman, peer / steps);
     }
+    double bestWeather = 1e9;
+    int weatherAlive = 0;
+    for (int run = 0; run < runs; ++run) {
+        double spent = 0;
+        for (int s = 0; s < steps; ++s) {
+            grGetDevice()->Clear(0, nullptr, DRAWCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            const auto t0 = Clock::now();
+            weather->Update();
+            grBeginScene();
+            weather->Draw();
+            grFlushBatch();
+            spent += Seconds(t0, Clock::now());
+            grEndScene(nullptr, nullptr);
+            weatherAlive += weather->Alive();
+        }
+        bestWeather = std::min(bestWeather, spent / steps);
+    }
     if (g_frames) {
         const std::vector<uint32_t> &ours =
             static_cast<CHeadlessBackend *>(platGetBackend())->LastFrame();
@@ -318,9 +343,13 @@ int main(int argc, char **argv) {
                 bestDraw / bestPixman);
     std::printf("%-8s %12.1f %12s %8.3f\n", "scene", sceneTime * us, "-",
                 sceneTime / double(kStep));
-    const bool ok = bestDraw <= bestPixman && sceneTime <= 0.25 * double(kStep);
-    std::fprintf(stderr, "requirement (draw ratio <= 1.0, scene <= 0.25): %s\n",
+    std::printf("%-8s %12.1f %12s %8.3f   (%.0f particles)\n", "weather", bestWeather * us, "-",
+                bestWeather / double(kStep), double(weatherAlive) / double(steps * runs));
+    const bool ok = bestDraw <= bestPixman && sceneTime <= 0.25 * double(kStep) &&
+                    bestWeather <= 0.15 * double(kStep);
+    std::fprintf(stderr, "requirement (draw ratio <= 1.0, scene <= 0.25, weather <= 0.15): %s\n",
                  ok ? "met" : "NOT met");
+    weather.reset();
     scene.reset();
     grDone(0);
     platShutdown();
