@@ -87,13 +87,30 @@ def skin1_animations():
     return found
 
 
+def authored_names():
+    """The animation ids authored by hand, which this script never writes."""
+    names = set()
+    texts = [read(os.path.join(HERE, "animations.ini"))]
+    anim = os.path.join(HERE, "anim")
+    for name in sorted(os.listdir(anim)):
+        if name.endswith(".ini") and name != "skins.ini":
+            texts.append(read(os.path.join(anim, name)))
+    for text in texts:
+        names.update(name for name, _ in sections(text))
+    return names
+
+
 def animations():
     out = ["; The animations of the workers of skins 2 to 4, written by content/skins.py",
-           "; from every \"skin1\" section: the same actions, each skin's own pictures.", ""]
+           "; from every \"skin1\" section: the same actions, each skin's own pictures",
+           "; (an action a family has drawn for a skin itself is left to it).", ""]
+    authored = authored_names()
     for skin in SKINS:
         for name, body in skin1_animations():
-            out.append("[" + name.replace("Worker1_", f"Worker{skin}_").replace(
-                "Woman1_", f"Woman{skin}_") + "]")
+            own = name.replace("Worker1_", f"Worker{skin}_").replace("Woman1_", f"Woman{skin}_")
+            if own in authored:
+                continue
+            out.append("[" + own + "]")
             for line in body:
                 line = line.replace("group=skin1", f"group=skin{skin}")
                 line = line.replace("data/art/worker/", f"data/art/worker{skin}/")

@@ -21,16 +21,22 @@
 #include "game/objects/buildings/building_classes.h"
 #include "game/objects/buildings/building_hooks.h"
 #include "game/objects/creatures/creatures_classes.h"
+#include "game/objects/creatures/simple_creature.h"
 #include "game/objects/deliveries/deliveries_classes.h"
+#include "game/objects/deliveries/treasures.h"
 #include "game/objects/effect_objects.h"
 #include "game/objects/effects/assembled_effects.h"
 #include "game/objects/effects/effect_manager.h"
 #include "game/objects/effects/flying_message.h"
 #include "game/objects/effects/screen_effects.h"
+#include "game/objects/finale/end_scene.h"
 #include "game/objects/finale/finale_classes.h"
+#include "game/objects/fire/fire.h"
 #include "game/objects/fire/fire_classes.h"
-#include "game/objects/ways/ways_classes.h"
 #include "game/objects/scenery/scenery_classes.h"
+#include "game/objects/ways/ways_classes.h"
+#include "game/objects/weather/particle_pool.h"
+#include "game/objects/weather/strikes.h"
 #include "game/objects/weather/weather_classes.h"
 #include "game/players/player_list.h"
 
@@ -159,6 +165,15 @@ int BonusPlaceKind(Map::cObject *object) {
     return place != nullptr && !place->isOnce && !place->IsDead() ? place->resource.kind : -1;
 }
 
+bool KindleCampFire(Map::cObject *object, int fireType, int lastPeriodMs) {
+    auto *fire = dynamic_cast<Map::cFire *>(object);
+    if (fire == nullptr) {
+        return false;
+    }
+    fire->Kindle(fireType, lastPeriodMs);
+    return true;
+}
+
 } // namespace
 
 void InstallGameParts() {
@@ -175,16 +190,27 @@ void InstallGameParts() {
     Map::RegisterSceneryClasses();
 
     Map::sEffectCalls effects;
-    effects.load = [] { FxManager::LoadEffects(); };
-    effects.release = FxManager::ReleaseEffects;
+    effects.load = [] {
+        FxManager::LoadEffects();
+        Fx::CreateParticleStyles();
+    };
+    effects.release = [] {
+        FxManager::ReleaseEffects();
+        Fx::ReleaseParticleStyles();
+    };
     effects.releaseShared = FxManager::OnLevelObjectsReleased;
     Map::SetEffectCalls(effects);
     Map::SetTotemFireCalls(StartTotemFire, FxManager::AllTotemsBurning);
     Map::SetCreatePlaceEffect(CreatePlaceEffect);
+    Map::SetKindleFire(KindleCampFire);
 
     Game::sLevelHooks level = Game::LevelHooks();
     Map::FillBuildingHooks(level);
+    Map::FillFinaleHooks(level);
+    Fx::FillWeatherHooks(level);
+    Map::FillDeliveryHooks(level);
     level.updateLevelEffects = FxManager::UpdateLevelEffects;
+    level.tickCreatureSoundCooldown = Map::cSimpleCreature::TickSoundCooldown;
     level.startFireworks = StartFireworks;
     level.playNextMusicTrack = PlayNextTrack;
     level.showFlyingMessage = ShowFlyingMessage;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "game/level/level_seams.h"
 #include "game/level/object_factory.h"
 #include "game/objects/ways/boulder.h"
 #include "game/objects/ways/broken_path.h"
@@ -29,9 +30,21 @@ sObjectClass DoorClass() {
     return cls;
 }
 
+// A paid shaman raises his bridge: the patch mended at once, without its
+// event 16.
+bool MendPatch(cObject *object) {
+    auto *patch = dynamic_cast<cBrokenPathPatch *>(object);
+    if (patch == nullptr) {
+        return false;
+    }
+    patch->ApplyRepair(false);
+    return true;
+}
+
 } // namespace
 
 void RegisterWayClasses() {
+    SetMendPathPatch(MendPatch);
     BindObjectClass("Map::cBoulder", MakeObjectClass<cBoulder>());
     BindObjectClass("Map::cDoor", DoorClass());
     BindObjectClass("Map::cBrokenPathPatch", MakeObjectClass<cBrokenPathPatch>());

@@ -31,6 +31,7 @@
 #include "game/objects/buildings/building.h"
 #include "game/objects/buildings/building_classes.h"
 #include "game/objects/buildings/building_place.h"
+#include "game/objects/ways/ways_classes.h"
 #include "game/objects/worldmap/worldmap_objects.h"
 #include "tests/game/level/workers_fixture.h"
 #include "tests/support/test_support.h"
@@ -55,6 +56,7 @@ protected:
         anims.LoadAll();
         Map::RegisterBuildingClasses();
         Map::RegisterWorldMapClasses();
+        Map::RegisterWayClasses();
         errLogReset();
         fs::remove("gerr.log");
     }

@@ -41,18 +41,7 @@ template <class T> struct sHook {
 
 // The hooks that wait for a map-object family not built yet, by the family
 // that fills them. Shrink this list as the families land.
-const std::set<std::string> kWaiting = {
-    // Creatures: the creature sounds' cooldown.
-    "level.tickCreatureSoundCooldown",
-    // Weather: the strikes of the thunder controller (lightning, meteor,
-    // volcano eruption).
-    "level.launchStrike",
-    // Quest figures: the treasures of level 9 and the end sequences of the
-    // princess and the good shaman.
-    "level.level9TreasureRule",
-    "level.startPrincessFinish",
-    "level.startGoodShamanTeleport",
-};
+const std::set<std::string> kWaiting = {};
 
 template <class T, size_t N>
 void Collect(const char *table, const T &hooks, const T &standIns, const sHook<T> (&list)[N],

@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""Draws the path grid and fog pictures of the finale's test levels
+(200..202) with the shapes and the picture writer of content/maps/masks.py:
+
+    python3 content/dataTest/maps/masks_finale.py          # every level below
+    python3 content/dataTest/maps/masks_finale.py 201      # one level
+
+The three levels stand on the first meadow: only its pond blocks the way,
+and no fog covers them.
+"""
+import importlib.util
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+_spec = importlib.util.spec_from_file_location(
+    "masks", os.path.join(HERE, "..", "..", "maps", "masks.py"))
+masks = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(masks)
+
+POND = (850, 660, 130, 62)
+LEVELS = {
+    200: {"ellipses": [POND], "rects": []},  # the chained dragon
+    201: {"ellipses": [POND], "rects": []},  # the evil shaman and the end scene
+    202: {"ellipses": [POND], "rects": []},  # the dragon battle
+}
+
+
+def main():
+    levels = [int(a) for a in sys.argv[1:]] or sorted(LEVELS)
+    for level in levels:
+        folder = os.path.join(HERE, str(level))
+        if os.path.isdir(folder):
+            masks.LEVELS[level] = LEVELS[level]
+            masks.draw(level, folder)
+
+
+if __name__ == "__main__":
+    main()
