@@ -16,6 +16,7 @@
 #include "game/level/object_queries.h"
 #include "game/level/path/direction8.h"
 #include "game/level/record_io.h"
+#include "game/level/workers_controller.h"
 
 namespace Map {
 
@@ -174,6 +175,22 @@ void cPerson::LoadLevelActionAnimations(int levelNumber, const char *section) {
     if (actionIndex != -1) {
         LoadActionAnimations(kPersonsIni, section, actionIndex);
     }
+}
+
+void cPerson::EnsureActionAnimations(int actionIndex) {
+    if (actionIndex <= 0 || actionIndex >= kPersonActions) {
+        return;
+    }
+    for (int d = 0; d < kPersonDirections; ++d) {
+        if (actionAnims[actionIndex][d].idHash != 0) {
+            return;
+        }
+    }
+    const Game::cWorkersController *controller = Game::GetWorkersController();
+    gFixedStr<32> section;
+    section.Format("%s%d", isWoman != 0 ? "Woman" : "Worker",
+                   controller != nullptr ? controller->GetSkin() : 1);
+    LoadActionAnimations(kPersonsIni, section.c_str(), actionIndex);
 }
 
 void cPerson::SubscribeEvents(cEventDispatcher *hub) {

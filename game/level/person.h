@@ -113,6 +113,11 @@ public:
 
     void LoadActionAnimations(sFilePath file, const char *section, int actionIndex);
     void LoadLevelActionAnimations(int levelNumber, const char *section);
+    // The level-only actions load with their own levels; an object that
+    // hands one to a worker elsewhere (a test level) loads it for that
+    // worker first, from the worker's own section, so that it never acts
+    // unseen. Nothing when the action has its animations already.
+    void EnsureActionAnimations(int actionIndex);
 
     // --- orders ---
     void Walk(int target, const tPointPath &path, bool home, float speed);

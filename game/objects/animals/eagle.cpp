@@ -17,22 +17,6 @@ cObject *FirstNest() {
     return sObjectQuery("cEagleNest", nullptr).Next();
 }
 
-// The carrying walk is an action of its own that the workers load only on
-// the eagle level; a worker sent with an egg on any other level loads it
-// then, so that it never walks unseen.
-void EnsureEggCarry(cPerson &person) {
-    for (int d = 0; d < kPersonDirections; ++d) {
-        if (person.GetActionAnim(kActMoveWithEgg, d).idHash != 0) {
-            return;
-        }
-    }
-    const Game::cWorkersController *controller = Game::GetWorkersController();
-    gFixedStr<32> section;
-    section.Format("%s%d", person.isWoman != 0 ? "Woman" : "Worker",
-                   controller != nullptr ? controller->GetSkin() : 1);
-    person.LoadActionAnimations(kPersonsIni, section.c_str(), kActMoveWithEgg);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -151,7 +135,7 @@ bool cEagleEgg::OnOperationComplete() {
     cPerson *worker = FindPerson(operation.workers.Count() > 0 ? operation.workers[0] : -1);
     Game::cWorkersController *controller = Game::GetWorkersController();
     if (nest != nullptr && worker != nullptr && controller != nullptr) {
-        EnsureEggCarry(*worker);
+        worker->EnsureActionAnimations(kActMoveWithEgg);
         controller->SendWorker(worker->id, nest->id, kActMoveWithEgg, -1, 0.0f);
         Kill();
     }

@@ -3,6 +3,7 @@
 #include "engine/data/ini_file.h"
 #include "engine/util/math.h"
 #include "game/core/random_streams.h"
+#include "game/level/object_manager.h"
 #include "game/level/person.h"
 #include "game/level/record_io.h"
 
@@ -117,6 +118,12 @@ bool cDragonBattle::StartOperation(int operationType) {
 }
 
 bool cDragonBattle::OnWorkerArrived(int workerId) {
+    // The strike is an action the workers load on the dragon level only.
+    if (Map::cObjectManager *registry = Map::GetObjectManager()) {
+        if (auto *fighter = dynamic_cast<cPerson *>(registry->FindById(workerId))) {
+            fighter->EnsureActionAnimations(kActDragonStrike);
+        }
+    }
     const bool accepted = cSubjectObject::OnWorkerArrived(workerId);
     if (accepted && state == kIdle && operation.arrived >= kFighters) {
         SetAnimation(2, false);

@@ -295,6 +295,11 @@ bool cBomberGrandpa::OnOperationComplete() {
     if (chain == nullptr || controller == nullptr || operation.workers.Count() == 0) {
         return true;
     }
+    // Carrying a bomb is an action the workers load on the chains' level
+    // only.
+    if (cPerson *carrier = FindPerson(operation.workers[0])) {
+        carrier->EnsureActionAnimations(kActMoveWithBomb);
+    }
     controller->SendWorker(operation.workers[0], chain->id, kActMoveWithBomb, -1, 0.0f);
     carrying = true;
     targetChainId = chain->id;
