@@ -60,6 +60,11 @@ Map::cPerson *WorkersTest::AddWorker() {
     return controller->CreateWorkerInBarn(false, Game::kWorkerMan);
 }
 
+bool WorkersTest::Gone(int id) const {
+    const Map::cObject *object = registry->FindById(id);
+    return object == nullptr || object->IsDead();
+}
+
 bool WorkersTest::Click(Map::cObject *object) {
     if (queue->Contains(object->id)) {
         queue->Cancel(object->id);

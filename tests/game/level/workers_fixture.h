@@ -71,6 +71,10 @@ protected:
     Map::cPerson *AddWorker();
     // The level model's click: a second click on a queued object cancels it.
     bool Click(Map::cObject *object);
+    // True when the registry no longer holds the object of the id, or holds
+    // it dead: a step frees the dead objects, so a test that waits for an
+    // object to go asks by its id, never through its pointer.
+    bool Gone(int id) const;
     // One 25 ms step in the level tick's order.
     void Step(int ms = 25);
     void StepFor(int ms);

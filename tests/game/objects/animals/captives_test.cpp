@@ -109,11 +109,16 @@ TEST_F(CaptivesTest, TheRabbitIsUncharmedIntoAWorkerOrAWoman) {
     const int freedId = r->newWorkerId;
     ASSERT_NE(Map::FindPerson(freedId), nullptr);
     EXPECT_FLOAT_EQ(Map::FindPerson(freedId)->y, 300.0f) << "at the rabbit's own place";
-    ASSERT_TRUE(StepUntil([&] { return r->state == cWorkerBewitchedToRabbit::kDone; }, 4000));
-    EXPECT_FALSE(r->IsObstacle());
+    // Done, the rabbit frees its cells and goes (a step frees a dead object).
+    const int rabbitId = r->id;
+    ASSERT_TRUE(StepUntil(
+        [&] { return Gone(rabbitId) || r->state == cWorkerBewitchedToRabbit::kDone; }, 4000));
+    if (!Gone(rabbitId)) {
+        EXPECT_FALSE(r->IsObstacle());
+    }
     EXPECT_EQ(Map::FindPerson(freedId)->targetId, barn->id);
     Step();
-    EXPECT_FALSE(IsAlive(r)) << "removed on the next step";
+    EXPECT_TRUE(Gone(rabbitId)) << "removed by the next step";
 }
 
 TEST_F(CaptivesTest, AnOpenedCocoonFreesItsPersonAndStays) {

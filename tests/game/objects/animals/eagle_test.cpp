@@ -71,10 +71,14 @@ TEST_F(EagleTest, FourEggsCarriedHomeFillTheNest) {
         const int carrier = [&] {
             int id = -1;
             StepUntil([&] {
+                // A step frees the carried egg: ask first whether it is there.
+                if (!IsAlive(eggs[i])) {
+                    return true;
+                }
                 if (eggs[i]->operation.workers.Count() > 0) {
                     id = eggs[i]->operation.workers[0];
                 }
-                return !IsAlive(eggs[i]);
+                return false;
             });
             return id;
         }();
@@ -110,10 +114,13 @@ TEST_F(EagleTest, AWorkerSentWithAnEggWalksWithTheEggCarryOnAnyLevel) {
     ASSERT_TRUE(Click(egg));
     int carrier = -1;
     ASSERT_TRUE(StepUntil([&] {
+        if (!IsAlive(egg)) {
+            return true;
+        }
         if (egg->operation.workers.Count() > 0) {
             carrier = egg->operation.workers[0];
         }
-        return !IsAlive(egg);
+        return false;
     }));
     Map::cPerson *worker = Map::FindPerson(carrier);
     ASSERT_NE(worker, nullptr);

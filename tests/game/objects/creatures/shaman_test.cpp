@@ -88,6 +88,7 @@ TEST_F(ShamanTest, PaymentModesDecideWhatFollowsTheTalk) {
         SCOPED_TRACE(c.isPayment);
         recorder.events.clear();
         auto *shaman = LoadAs<Map::cShaman>(ShamanText("Shaman", c.isPayment));
+        const int shamanId = shaman->id;
         Operate(shaman);
         EXPECT_EQ(shaman->state, c.stateAfterTalk);
         StepFor(8000); // the worker is home again
@@ -97,7 +98,8 @@ TEST_F(ShamanTest, PaymentModesDecideWhatFollowsTheTalk) {
         EXPECT_EQ(CountEvents(12), c.questsAfterTwoTalks);
         EXPECT_EQ(CountEvents(118), 0);
         StepFor(3000);
-        registry->RemoveById(shaman->id);
+        // The shaman who leaves is freed by then; the one who talks on stays.
+        registry->RemoveById(shamanId);
     }
     auto *payer = LoadAs<Map::cShaman>(ShamanText("Payer", 3));
     EXPECT_EQ(payer->state, Map::cShaman::kPayment);

@@ -75,11 +75,13 @@ TEST_F(RuneTest, AnArtefactIsPickedUpByAClickOrVanishesWhenItsTimeRunsOut) {
     ASSERT_NE(cup, nullptr);
     EXPECT_FALSE(cup->IsHidden());
     EXPECT_TRUE(ring->IsHidden()); // simple ones wait to be shown
+    // The ring vanishes when its time runs out (a step frees it).
+    const int32_t ringName = ring->nameHash;
     StepFor(950);
     EXPECT_EQ(CountEvents(66), 0);
     StepFor(50);
     ASSERT_EQ(CountEvents(66), 1);
-    EXPECT_EQ(EventsOf(66)[0].tag, ring->nameHash);
+    EXPECT_EQ(EventsOf(66)[0].tag, ringName);
 
     // Without a life time the artefact stays; a disabled one ignores clicks.
     StepFor(5000);

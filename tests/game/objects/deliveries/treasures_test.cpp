@@ -58,11 +58,12 @@ TEST_F(TreasureTest, ATreasureOpensWithItsQuestStepUncoversItsPitAndGoesAfter2Se
     EXPECT_FALSE(pit->IsHidden());
     EXPECT_FALSE(pit->flags & Map::kObjClickable);
     EXPECT_TRUE(rope->IsDisabled());
+    const int ropeId = rope->id;
     StepFor(1000);
     EXPECT_LT(rope->animOffsets[1].y, -20); // the contents jump
-    EXPECT_FALSE(rope->IsDead());
+    EXPECT_FALSE(Gone(ropeId));
     StepFor(1025);
-    EXPECT_TRUE(rope->IsDead());
+    EXPECT_TRUE(Gone(ropeId));
 }
 
 TEST_F(TreasureTest, ATreasureWithoutQuestPostsOnlyItsOpeningAndAHiddenOneWaitsForAnAltar) {

@@ -103,8 +103,8 @@ TEST_F(EndSceneTest, TheFreedPrincessCheersThenWalksToHerFinishAndTheCageGoes) {
     hub.SendEvent(&other);
     EXPECT_FALSE(cage->IsDead());
 
-    ASSERT_TRUE(
-        StepUntil([&] { return cage->IsDead() || registry->FindById(cage->id) == nullptr; }, 2000));
+    const int cageId = cage->id;
+    ASSERT_TRUE(StepUntil([&] { return Gone(cageId); }, 2000));
     EXPECT_EQ(princess->targetId, finish->id);
     EXPECT_TRUE(princess->IsWalking());
 }

@@ -118,8 +118,9 @@ TEST_F(EvilShamanTest, FourDestroyedRodsDisableHimAndTheLastCountSaysSo) {
     shaman->ActivateRods(true);
     EXPECT_EQ(rods[0]->state, Map::cEvilRod::kDestroyed);
     EXPECT_EQ(rods[1]->state, Map::cEvilRod::kFlaring);
+    const int firstRod = rods[0]->id;
     StepFor(500);
-    EXPECT_TRUE(rods[0]->IsDead());
+    EXPECT_TRUE(Gone(firstRod));
     // The shaman counts the rod while its event 88 is being delivered.
     ASSERT_EQ(recorder.Ids(), (std::vector<int>{89, 88}));
     EXPECT_EQ(recorder.events[0].x, 500);

@@ -173,6 +173,7 @@ TEST_F(FireKindTest, KindledFiresBurnTheirLastPeriodThenStepDown) {
                          Case{Map::kFireBurning, cFire::kQuickPeriodMs}}) {
         SCOPED_TRACE(c.type);
         cFire *fire = AddFire();
+        const int fireId = fire->id;
         Step();
         fire->Kindle(c.type, 5000);
         EXPECT_EQ(fire->stage, 3);
@@ -181,7 +182,7 @@ TEST_F(FireKindTest, KindledFiresBurnTheirLastPeriodThenStepDown) {
         EXPECT_NEAR(StepsToStage(fire, 1), c.lowerMs, 50);
         EXPECT_NEAR(StepsToStage(fire, 0), c.lowerMs, 50);
         StepFor(600);
-        EXPECT_EQ(fire->IsDead(), c.type == Map::kFireTemporary);
+        EXPECT_EQ(Gone(fireId), c.type == Map::kFireTemporary);
         registry->RemoveFlagged();
     }
 }

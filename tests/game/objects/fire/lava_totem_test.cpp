@@ -72,7 +72,8 @@ TEST_F(LavaTest, WorkersPutItOutAndItFadesAway) {
     sResourceAmounts cost;
     EXPECT_TRUE(lava->GetOperationOffer(&gain, &cost));
     EXPECT_TRUE(IsCostEmpty(cost)) << "a put-out blob costs nothing";
-    EXPECT_TRUE(StepUntil([&] { return lava->IsDead(); }, 1000));
+    const int lavaId = lava->id;
+    EXPECT_TRUE(StepUntil([&] { return Gone(lavaId); }, 1000));
     EXPECT_EQ(CountEvents(15), 1);
 }
 

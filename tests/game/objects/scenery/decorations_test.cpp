@@ -146,7 +146,7 @@ TEST_F(DecorationsTest, CloudsDriftFromTheirSideAndRespawnFromTheLogicStream) {
         first.velocity = flipped ? -4.0f : 4.0f;
         clouds->Animate(25);
         EXPECT_TRUE(flipped ? first.x > 1024.0f : first.x < 0.0f) << first.x;
-        registry->RemoveFromLists(clouds);
+        registry->RemoveById(clouds->id);
     }
 }
 

@@ -257,9 +257,12 @@ TEST_F(WaysBrokenPath, RepairedItFadesFreesThePathAndGoesOrStays) {
         EXPECT_LT(patch->alpha, 255);
         EXPECT_GT(patch->alpha, 3);
         EXPECT_FALSE(Passable(500, 300));
-        ASSERT_TRUE(Until([&] { return !patch->isBroken; }));
+        // A patch that does not stay is freed in the step that mends it.
+        ASSERT_TRUE(Until([&] { return Gone(id) || !patch->isBroken; }));
         EXPECT_TRUE(Passable(500, 300));
-        EXPECT_EQ(patch->alpha, 255);
+        if (!Gone(id)) {
+            EXPECT_EQ(patch->alpha, 255);
+        }
         ASSERT_EQ(EventsOf(16).size(), size_t(stays + 1));
         EXPECT_EQ(EventsOf(16).back().objectId, id);
         registry->RemoveFlagged();
