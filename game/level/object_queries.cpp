@@ -1,5 +1,7 @@
 #include "game/level/object_queries.h"
 
+#include <cstdint>
+
 #include "engine/data/ini_file.h"
 #include "game/core/name_hash.h"
 #include "game/core/value_helpers.h"
@@ -81,7 +83,8 @@ int GetDirectionToObject(int objectId, sPoint point) {
         return 4;
     }
     const sPoint at = o->GetPositionInt();
-    return GetDirection8(float(at.x - point.x), float(at.y - point.y));
+    // In 64 bits: a point far off the map (a damaged record) does not overflow.
+    return GetDirection8(float(int64_t(at.x) - point.x), float(int64_t(at.y) - point.y));
 }
 
 void CopySupportPoints(cObject *destination, const cObject *source) {

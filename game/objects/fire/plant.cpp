@@ -71,9 +71,9 @@ void cPlant::ApplyStage(int s) {
 void cPlant::OnLoaded() {
     cBuilding::OnLoaded();
     ApplyStage(0);
-    const sPoint at = GetPositionInt();
-    const sPoint support = GetSupportPoint(1);
-    operation.workPoint = sPoint{at.x + support.x, at.y + support.y};
+    // The work place at support point 1, in map pixels (a wild record's
+    // point saturates instead of overflowing).
+    operation.workPoint = GetSupportPointWorld(1);
     operation.workDirection = GetDirectionToObject(id, operation.workPoint);
     loaded = true;
     if (GetTestSwitch(Game_Map_Plant_Test) != 0) {
