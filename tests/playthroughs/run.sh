@@ -82,7 +82,7 @@ for name in "$@"; do
   # The time limit only guards against a hang: a dark level draws its dark
   # over the whole screen every frame, which the sanitizer tree does slowly.
   (cd "$work/game" && HOME="$work/home" XDG_DATA_HOME="$work/home" \
-    XDG_RUNTIME_DIR="$work/home" timeout 540 "$waystone" --backend=headless \
+    XDG_RUNTIME_DIR="$work/home" timeout 1100 "$waystone" --backend=headless \
     --seed=1 --script="$src/input.script" >"$work/stdout" 2>"$work/stderr") || rc=$?
   if [ $rc -ne 0 ] || [ ! -f "$work/game/log.txt" ]; then
     echo "$name: FAILED, the game exited with $rc (run folder $work)" >&2
