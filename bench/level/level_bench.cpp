@@ -91,6 +91,8 @@ int ReplayLevel(const std::filesystem::path &game, const std::filesystem::path &
     }
     fs::create_directories(work / "home");
     fs::create_directories(work / "game" / "data");
+    // The scripts' screenshots go into "screens" as in the playthrough runs.
+    fs::create_directories(work / "game" / "screens");
     if (fs::exists(play / "test.ini")) {
         fs::copy_file(play / "test.ini", work / "game" / "data" / "test.ini",
                       fs::copy_options::overwrite_existing);
