@@ -6,7 +6,8 @@
 #   PLAYTHROUGH_RECORD=1 run.sh ...     write each game log as the new golden.log
 #
 # Every playthrough runs in a fresh copy of the built game folder with its own
-# HOME and XDG_DATA_HOME, so no profile of an earlier run leaks in. The game
+# HOME and XDG_DATA_HOME, so no profile of an earlier run leaks in (a
+# playthrough's own "home" folder, when it has one, is copied there). The game
 # log holds only game state (object ids, events, actions, random draws): it is
 # compared whole, line by line.
 #
@@ -77,6 +78,11 @@ for name in "$@"; do
   mkdir -p "$work/home" "$work/game/data" "$work/game/screens"
   if [ -f "$src/test.ini" ]; then
     cp "$src/test.ini" "$work/game/data/test.ini"
+  fi
+  # A playthrough that starts from a saved player keeps the player's files
+  # (the profile and the player list as the game writes them) in "home".
+  if [ -d "$src/home" ]; then
+    cp -r "$src/home/." "$work/home/"
   fi
   rc=0
   # The time limit only guards against a hang: a dark level draws its dark
