@@ -205,8 +205,9 @@ void drawSetPresentCallback(DrawPresentCallback callback);
 struct sDrawStats {
     uint64_t drawCalls = 0;
     uint64_t triangles = 0;
-    uint64_t fastRects = 0; // axis-aligned quads drawn through the rectangle path
-    uint64_t quads = 0;     // other parallelogram quads drawn as one shape
+    uint64_t fastRects = 0;  // axis-aligned quads drawn through the rectangle path
+    uint64_t quads = 0;      // other parallelogram quads drawn as one shape
+    uint64_t cellStrips = 0; // strips of axis-aligned cells drawn row by row
 };
 
 class CDrawDevice : public CDrawResource {

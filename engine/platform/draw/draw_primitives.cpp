@@ -302,6 +302,16 @@ int32_t CDrawDevice::Draw(uint32_t type, const uint8_t *vertices, uint32_t verte
             }
             break;
         case DRAWPT_TRIANGLESTRIP:
+            if (primitiveCount + 2 <= static_cast<uint32_t>(kCellStripMaxVertices)) {
+                const sRasterVertex *strip[kCellStripMaxVertices];
+                const int n = static_cast<int>(primitiveCount + 2);
+                for (int i = 0; i < n; ++i) {
+                    strip[i] = &V(static_cast<uint32_t>(i));
+                }
+                if (rasterCellStrip(st, strip, n, &counters)) {
+                    break;
+                }
+            }
             for (uint32_t p = 0; p < primitiveCount; ++p) {
                 if ((p & 1) == 0 && p + 1 < primitiveCount &&
                     (rasterAxisQuad(st, V(p), V(p + 1), V(p + 2), V(p + 3), &counters) ||
@@ -344,5 +354,6 @@ int32_t CDrawDevice::Draw(uint32_t type, const uint8_t *vertices, uint32_t verte
     m_stats.triangles += counters.triangles;
     m_stats.fastRects += counters.fastRects;
     m_stats.quads += counters.quads;
+    m_stats.cellStrips += counters.cellStrips;
     return DRAW_OK;
 }

@@ -77,6 +77,7 @@ struct sRasterCounters {
     uint64_t triangles = 0;
     uint64_t fastRects = 0;
     uint64_t quads = 0; // parallelograms drawn as one shape
+    uint64_t cellStrips = 0;
 };
 
 // Draws one triangle. Flat shading takes the colours of the first vertex.
@@ -101,6 +102,16 @@ bool rasterQuad(const sRasterState &state, const sRasterVertex &tl, const sRaste
 // Asks the processor to fetch the target's rows under the bounding box of
 // count corners ahead of drawing there; changes nothing.
 void rasterPrefetch(const sRasterState &state, const sRasterVertex *const *corners, int count);
+
+// Draws a triangle strip that is one row of axis-aligned cells (vertex pairs
+// top, bottom at whole pixels, the columns left to right, the same top and
+// bottom throughout) without textures, its colours passed through as they
+// are: each cell's triangles (tl, bl, tr) and (tr, bl, br) row by row across
+// the strip. Returns false (drawing nothing) for any other strip or state.
+constexpr int kCellStripMaxVertices = 512;
+constexpr int kCellBlockPixels = 1 << 18; // the most a strip colours before it blends
+bool rasterCellStrip(const sRasterState &state, const sRasterVertex *const *vertices, int count,
+                     sRasterCounters *counters);
 
 // Draws a line one pixel wide; the end pixel only when withEnd is set.
 void rasterLine(const sRasterState &state, const sRasterVertex &a, const sRasterVertex &b,

@@ -388,6 +388,9 @@ struct sSetup {
     // The pixel colour is the stage-0 sample times the interpolated diffuse
     // colour (in its colour channels when modColor, in alpha when modAlpha).
     bool texVarying = false;
+    // The pixel colour is the interpolated diffuse colour itself: no
+    // texture, no specular, and stage ops that pass the diffuse through.
+    bool colorOnly = false;
     bool modColor = false;
     bool modAlpha = false;
     bool varying = true;  // colours are interpolated
@@ -703,7 +706,8 @@ struct sPlanes {
             add(kAttrV1);
         }
         if (s.varying) {
-            for (int k = kAttrA; k <= kAttrSB; ++k) {
+            const int last = s.colorOnly ? kAttrB : kAttrSB;
+            for (int k = kAttrA; k <= last; ++k) {
                 add(k);
             }
         }

@@ -609,3 +609,152 @@ TEST(DrawRasterPaths, BorderedTexelsFollowTextureChanges) {
     };
     EXPECT_EQ(render(true), render(false));
 }
+
+// Strips of axis-aligned cells as the fog and the dark draw them (corners
+// on whole or half pixels, cells of different widths, random corner colours
+// and opacities, the strip reaching past the clip rectangle), in each blend
+// with and without the alpha test: the cell path covers exactly the pixels
+// of the strip's triangles (tl, bl, tr), (tr, bl, br), gives their colours
+// to within a rounding step, and its vector rows give the portable rows'
+// pixels.
+TEST(DrawRasterPaths, CellStripsMatchTheirTrianglesAndPortableRows) {
+    constexpr int kW = 120;
+    constexpr int kH = 70;
+    constexpr uint32_t kBack = 0xFF304050u;
+    enum class eHow { Portable, Vector, Triangles };
+    struct sCase {
+        uint32_t src, dst;
+        bool blend, alphaTest;
+        uint32_t alphaRef;
+        float offset; // the corners' offset from whole pixels
+    };
+    const sCase cases[] = {
+        {5, 6, true, true, 0, -0.5f}, // the fog's own state
+        {5, 6, true, true, 0x40, 0.0f}, {2, 2, true, false, 0, -0.5f},
+        {5, 2, true, false, 0, 0.0f},   {2, 1, false, false, 0, 0.5f},
+    };
+    for (const sCase &c : cases) {
+        SCOPED_TRACE(c.src * 100 + c.dst);
+        auto render = [&](eHow how, uint32_t flat) {
+            std::vector<uint32_t> target(kW * kH, flat != 0 ? 0xFF000000u : kBack);
+            sRasterState st;
+            st.target = target.data();
+            st.pitch = kW;
+            st.clipX0 = 3;
+            st.clipY0 = 2;
+            st.clipX1 = kW - 4;
+            st.clipY1 = kH - 3;
+            st.stage[0] = sRasterStage{4, 2, 0, 4, 2, 0}; // texture x diffuse, no texture
+            st.blend = c.blend;
+            st.srcBlend = c.src;
+            st.dstBlend = c.dst;
+            st.alphaTest = c.alphaTest;
+            st.alphaFunc = 5; // greater
+            st.alphaRef = c.alphaRef;
+            std::mt19937 rng(41);
+            rasterSetPortable(how == eHow::Portable);
+            uint64_t strips = 0;
+            for (int r = 0; r < 8; ++r) {
+                const float top = -4.0f + 9.0f * static_cast<float>(r) + c.offset;
+                const float bottom = top + 3.0f + static_cast<float>(r % 4) * 3.0f;
+                std::vector<sRasterVertex> v;
+                float x = -6.0f + c.offset;
+                while (x < kW + 8) {
+                    for (const float y : {top, bottom}) {
+                        const uint32_t color = flat != 0 ? flat : static_cast<uint32_t>(rng());
+                        v.push_back(sRasterVertex{x, y, color, 0, 0, 0, 0, 0});
+                    }
+                    x += 1.0f + static_cast<float>(rng() % 13);
+                }
+                const int n = static_cast<int>(v.size());
+                if (how == eHow::Triangles) {
+                    for (int p = 0; p + 2 < n; ++p) {
+                        if (p & 1) {
+                            rasterTriangle(st, v[p + 1], v[p], v[p + 2], nullptr);
+                        } else {
+                            rasterTriangle(st, v[p], v[p + 1], v[p + 2], nullptr);
+                        }
+                    }
+                } else {
+                    std::vector<const sRasterVertex *> strip;
+                    for (const sRasterVertex &vertex : v) {
+                        strip.push_back(&vertex);
+                    }
+                    sRasterCounters counters;
+                    EXPECT_TRUE(rasterCellStrip(st, strip.data(), n, &counters)) << r;
+                    strips += counters.cellStrips;
+                }
+            }
+            rasterSetPortable(false);
+            if (how != eHow::Triangles) {
+                EXPECT_EQ(strips, 8u);
+            }
+            return target;
+        };
+        // Coverage: one unit added a pixel, so a pixel drawn twice or missed shows.
+        if (c.src == 2 && c.dst == 2) {
+            EXPECT_EQ(render(eHow::Vector, 0xFF010101u), render(eHow::Triangles, 0xFF010101u));
+        }
+        const std::vector<uint32_t> portable = render(eHow::Portable, 0);
+        const std::vector<uint32_t> vector = render(eHow::Vector, 0);
+        const std::vector<uint32_t> triangles = render(eHow::Triangles, 0);
+        int differing = 0;
+        int lit = 0;
+        int largest = 0;
+        for (size_t i = 0; i < portable.size(); ++i) {
+            differing += portable[i] != vector[i];
+            lit += portable[i] != kBack;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int a = static_cast<int>((portable[i] >> shift) & 255);
+                const int b = static_cast<int>((triangles[i] >> shift) & 255);
+                largest = std::max(largest, std::abs(a - b));
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(lit, 4000);
+        // A channel rounded one step apart (times the alpha in add-alpha);
+        // with a threshold in the alpha test such a step can also turn a
+        // pixel in or out, so there only the portable rows are compared.
+        if (c.alphaRef == 0) {
+            EXPECT_LE(largest, 2);
+        }
+    }
+}
+
+// What is not one row of axis-aligned cells is left to the triangles.
+TEST(DrawRasterPaths, CellPathRefusesOtherStrips) {
+    std::vector<uint32_t> target(64 * 32, 0);
+    sRasterState st;
+    st.target = target.data();
+    st.pitch = 64;
+    st.clipX1 = 64;
+    st.clipY1 = 32;
+    st.stage[0] = sRasterStage{4, 2, 0, 4, 2, 0};
+    st.blend = true;
+    st.srcBlend = 5;
+    st.dstBlend = 6;
+    auto strip = [&](std::vector<sRasterVertex> v, const sRasterState &state) {
+        std::vector<const sRasterVertex *> p;
+        for (const sRasterVertex &vertex : v) {
+            p.push_back(&vertex);
+        }
+        return rasterCellStrip(state, p.data(), static_cast<int>(p.size()), nullptr);
+    };
+    auto at = [](float x, float y) { return sRasterVertex{x, y, 0x80FF0000u, 0, 0, 0, 0, 0}; };
+    EXPECT_TRUE(strip({at(0, 0), at(0, 10), at(10, 0), at(10, 10)}, st));
+    EXPECT_FALSE(strip({at(0, 0), at(0, 10), at(10, 0), at(10, 11)}, st));         // uneven bottom
+    EXPECT_FALSE(strip({at(0, 0), at(1, 10), at(10, 0), at(10, 10)}, st));         // slanted side
+    EXPECT_FALSE(strip({at(10, 0), at(10, 10), at(0, 0), at(0, 10)}, st));         // right to left
+    EXPECT_FALSE(strip({at(0.25f, 0), at(0.25f, 10), at(10, 0), at(10, 10)}, st)); // off the grid
+    EXPECT_FALSE(strip({at(0, 0), at(0, 10), at(10, 0)}, st));                     // odd count
+    sRasterState textured = st;
+    const uint32_t texel = 0xFFFFFFFFu;
+    textured.tex[0].texels = &texel;
+    textured.tex[0].width = 1;
+    textured.tex[0].height = 1;
+    textured.tex[0].pitch = 1;
+    EXPECT_FALSE(strip({at(0, 0), at(0, 10), at(10, 0), at(10, 10)}, textured));
+    sRasterState culled = st;
+    culled.cull = 2;
+    EXPECT_FALSE(strip({at(0, 0), at(0, 10), at(10, 0), at(10, 10)}, culled));
+}
