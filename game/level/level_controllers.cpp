@@ -463,7 +463,9 @@ void cSnowDriftController::PlaceDrift() {
     }
     for (int i = 0; i < g_candidates.Count(); ++i) {
         Map::cObject *place = registry->FindById(g_candidates[i]);
-        if (place == nullptr || (workers != nullptr && workers->WouldBlockWorkers(place->id))) {
+        // WouldBlockWorkers answers true when every worker still has its
+        // paths with the place blocked: only such a place takes the drift.
+        if (place == nullptr || (workers != nullptr && !workers->WouldBlockWorkers(place->id))) {
             continue;
         }
         bool standing = false;

@@ -195,6 +195,10 @@ int cTips::OnKeyDown(int key, int lParam) {
 }
 
 int cTips::OnMouseMove(int buttons, int position) {
+    // The tip window is not in the window tree, so nothing else gives its
+    // children the focus: the child under the mouse takes it here, or the
+    // "OK" button could never be pressed.
+    UpdateMouseFocus(buttons, position);
     return UIWnd::OnMouseMove(buttons, position);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/app/app_frame.h"
 #include "engine/data/files.h"
@@ -411,6 +412,21 @@ void cGameView::OnEvent(const sEventData *event) {
     }
 }
 
+namespace {
+
+// A listed artefact is its id, the signed hash of its artefacts.ini section
+// (as the runes panel reads it), or else the section's name itself.
+uint32_t ListedArtefactId(const char *text) {
+    char *end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end != text && *end == 0) {
+        return uint32_t(int32_t(value));
+    }
+    return HashString(text);
+}
+
+} // namespace
+
 bool cGameView::ArtefactsAllFound(int level, cPlayerProfile *profile) const {
     const char *path = GetLevelStatisticsPath(level);
     struct sList {
@@ -424,7 +440,7 @@ bool cGameView::ArtefactsAllFound(int level, cPlayerProfile *profile) const {
             char key[40];
             snprintf(key, sizeof(key), "%s%d", list.idKey, i);
             const char *id = iniGetString(path, "Artefacts", key, "");
-            if (profile == nullptr || !profile->HasArtefact(HashString(id))) {
+            if (profile == nullptr || !profile->HasArtefact(ListedArtefactId(id))) {
                 return false;
             }
         }
@@ -515,6 +531,13 @@ void cGameView::OnLeaveLevel() {
 
 void cGameView::OnLevelStart(int level) {
     cPlayerProfile *profile = Profile();
+    if (profile != nullptr) {
+        // The tips see the player's switch from the start, not only from the
+        // first key: the level's first events (its start, the first worker
+        // out) open or prepare tips before the player has pressed anything.
+        m_tipsOn = profile->tipsOn;
+        m_tips.SetTipsOn(m_tipsOn != 0);
+    }
     if (profile != nullptr && profile->tipsOn != 0 &&
         (GetTestSwitch(Game_Tips_Always) != 0 ||
          (level < kLastLevel && !profile->IsTipShown(level)))) {

@@ -150,8 +150,11 @@ bool cWorkersController::WouldBlockWorkers(int objectId) const {
     Map::cObjectManager *registry = Registry();
     Map::cPathFinder *finder = Finder();
     cObject *object = FindObject(objectId);
-    if (registry == nullptr || finder == nullptr || object == nullptr) {
+    if (registry == nullptr || object == nullptr) {
         return false;
+    }
+    if (finder == nullptr) {
+        return true; // no paths, none to cut
     }
     const bool wasObstacle = object->IsObstacle();
     if (!wasObstacle) {

@@ -17,6 +17,21 @@ mkdir -p "$work/home" "$work/data"
 cd "$work/game" || exit 1
 export HOME="$work/home" XDG_DATA_HOME="$work/data"
 
+# use_two_tree_level1: level 1 becomes the short one of two trees that the
+# scripts of the start-up tests win with two clicks (the campaign's first
+# level teaches more than that): its files replace level 1's and the pack is
+# built again.
+use_two_tree_level1() {
+    local fixture="$here/level1_two_trees" tools
+    tools=$(dirname "$waystone")
+    cp "$fixture"/{map.ini,balance.ini,task.ini,sounds.ini} data/maps/1/
+    "$tools/mapc" build data/maps/1/map.ini "$fixture/grid.png" "$fixture/fog.png" \
+        data/maps/1/map.bin --game . > /dev/null || exit 1
+    if [ -f data.pak ]; then
+        "$tools/pack" build data data.pak --prefix data/ > /dev/null || exit 1
+    fi
+}
+
 # The game log on; nothing that skips a menu.
 printf '\xef\xbb\xbf[main]\nGame_Log_On_Playback=1\n' > data/test.ini
 

@@ -27,6 +27,8 @@ play_level() {
     mkdir -p "$dir/ref/home" "$dir/home"
     cp -r "$game" "$dir/ref/game"
     cp -r "$game" "$dir/game"
+    # The scripts' own screenshots (the results) go where the playthroughs keep them.
+    mkdir -p "$dir/ref/game/screens" "$dir/game/screens"
     cp "$src/test.ini" "$dir/ref/game/data/test.ini"
     cp "$src/test.ini" "$dir/game/data/test.ini"
     # The window's game stands before its first frame while the input of a

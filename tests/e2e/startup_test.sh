@@ -12,6 +12,7 @@
 #   startup_test.sh <waystone binary> <built game folder>
 set -u
 source "$(dirname "$(realpath "$0")")/e2e_common.sh"
+use_two_tree_level1
 
 cat > input.script <<'SCRIPT'
 # logos and loading: a click and Escape pass each logo
@@ -54,6 +55,9 @@ cat > input.script <<'SCRIPT'
 61150ms click left 135 275
 67000ms screenshot loading2.png
 67500ms key SPACE
+# level 2 opens with the boatman's quest: its X closes it
+69000ms move 780 155
+69200ms click left 780 155
 70000ms screenshot level2.png
 SCRIPT
 

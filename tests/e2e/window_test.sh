@@ -13,6 +13,7 @@
 #   window_test.sh <waystone binary> <built game folder>
 set -u
 source "$(dirname "$(realpath "$0")")/e2e_common.sh"
+use_two_tree_level1
 source "$here/x_common.sh"
 
 start_game

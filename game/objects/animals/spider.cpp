@@ -57,6 +57,10 @@ void cSpider::OnEvent(const sEventData *event) {
 }
 
 void cSpider::GoAway() {
+    // Up its thread it no longer bars the way it hung in.
+    if (IsObstacle()) {
+        SetObstacle(false);
+    }
     RunOnce(leaveTimer, kLeaveMs);
     SetAnimation(kAnimClimb, false);
     layer = kClimbLayer;

@@ -104,12 +104,13 @@ void WatchDraw() {
 
 // The built game in the test's folder, straight into level 1 with the input
 // script, and the program's windows installed.
-void PrepareLevelOne(const char *script) {
+void PrepareLevel(const char *script, int level = 1) {
     const fs::path built = qvtest::BinaryPath("game");
     ASSERT_TRUE(fs::is_directory(built)) << built << " is missing: build the content first";
     fs::copy(built, ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(qvtest::WriteFile("data/test.ini",
-                                  "\xEF\xBB\xBF[main]\nGame_No_Menu=1\nGame_Test_Level=1\n"));
+    ASSERT_TRUE(qvtest::WriteFile(
+        "data/test.ini",
+        "\xEF\xBB\xBF[main]\nGame_No_Menu=1\nGame_Test_Level=" + std::to_string(level) + "\n"));
     ASSERT_TRUE(qvtest::WriteFile("input.script", script));
     InstallMenuScreens();
     InstallStoryWindows();
@@ -118,12 +119,12 @@ void PrepareLevelOne(const char *script) {
 }
 
 TEST(GameCursorPlayed, FollowsTheMouseInALevelAndYieldsToTheSystemCursorWhenTurnedOff) {
-    ASSERT_NO_FATAL_FAILURE(PrepareLevelOne("10f move 300 300\n"
-                                            "30f screenshot at-300-300.png\n"
-                                            "31f move 600 420\n"
-                                            "40f screenshot at-600-420.png\n"
-                                            "41f move 700 500\n"
-                                            "50f screenshot off.png\n"));
+    ASSERT_NO_FATAL_FAILURE(PrepareLevel("10f move 300 300\n"
+                                         "30f screenshot at-300-300.png\n"
+                                         "31f move 600 420\n"
+                                         "40f screenshot at-600-420.png\n"
+                                         "41f move 700 500\n"
+                                         "50f screenshot off.png\n"));
     sAppSeams seams = AppSeams();
     g_setPos = seams.setGameCursorPos;
     g_draw = seams.drawGameCursor;
@@ -168,7 +169,7 @@ TEST(GameCursorPlayed, FollowsTheMouseInALevelAndYieldsToTheSystemCursorWhenTurn
     EXPECT_GE(drawnOff, 5);
 }
 
-// Level 1's workers come out of the barn at once and wait at its door: the
+// Level 2's workers come out of the barn at once and wait at its door: the
 // start text shows over the waiting level and goes with the first key.
 std::vector<bool> g_messageShown; // one entry a frame, while a level runs
 
@@ -181,8 +182,8 @@ void WatchMessage() {
     }
 }
 
-TEST(StartTextPlayed, ShowsWhileLevelOneWaitsForTheFirstKeyAndGoesWithIt) {
-    ASSERT_NO_FATAL_FAILURE(PrepareLevelOne("100f key SPACE\n130f move 10 10\n"));
+TEST(StartTextPlayed, ShowsWhileTheLevelWaitsForTheFirstKeyAndGoesWithIt) {
+    ASSERT_NO_FATAL_FAILURE(PrepareLevel("100f key SPACE\n130f move 10 10\n", 2));
     sAppSeams seams = AppSeams();
     g_draw = seams.drawGameCursor;
     ASSERT_TRUE(g_draw != nullptr);

@@ -1,5 +1,6 @@
-// Level 3 of the built game played through the whole program, headless, by
-// the clicks of its playthrough and nothing else: the build menu opened on
+// A sawmill level (the campaign's first one with a building place, kept here
+// as it was) played through the whole program, headless, by the clicks of
+// its playthrough and nothing else: the build menu opened on
 // the building place refuses the sawmill while the store cannot pay it and
 // builds it once it can, and the lines of the task panel count down and turn
 // green. The program's own hooks are watched, not replaced: each watcher
@@ -140,9 +141,23 @@ TEST(Level3Played, BuildMenuRefusesWhatTheStoreCannotPayThenBuildsAndTheTaskLine
     const fs::path built = qvtest::BinaryPath("game");
     ASSERT_TRUE(fs::is_directory(built)) << built << " is missing: build the content first";
     fs::copy(built, ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // The level of this test is the sawmill clearing kept beside it (the
+    // campaign's level 3 is laid out otherwise), opened as a test level from
+    // the disk; the map compiler builds its map.
+    const fs::path fixture = qvtest::SourcePath("tests/content/play/level3_sawmill");
+    const fs::path folder = "dataTest/maps/190";
+    fs::create_directories(folder);
+    for (const char *file : {"map.ini", "balance.ini", "task.ini", "sounds.ini"}) {
+        fs::copy_file(fixture / file, folder / file, fs::copy_options::overwrite_existing);
+    }
+    const std::string compile =
+        qvtest::BinaryPath("bin/mapc") + " build " + (folder / "map.ini").string() + " " +
+        (fixture / "grid.png").string() + " " + (fixture / "fog.png").string() + " " +
+        (folder / "map.bin").string() + " --game .";
+    ASSERT_EQ(qvtest::RunCommand(compile, nullptr), 0) << compile;
     ASSERT_TRUE(qvtest::WriteFile(
         "data/test.ini",
-        "\xEF\xBB\xBF[main]\nGame_No_Menu=1\nGame_Test_Level=3\nGame_Log_On_Playback=1\n"));
+        "\xEF\xBB\xBF[main]\nGame_No_Menu=1\nGame_Test_Level=190\nGame_Log_On_Playback=1\n"));
 
     // The program's parts as the game's main joins them, then the watchers.
     InstallMenuScreens();
@@ -163,7 +178,7 @@ TEST(Level3Played, BuildMenuRefusesWhatTheStoreCannotPayThenBuildsAndTheTaskLine
     SetAppSeams(seams);
 
     const std::string script =
-        "--script=" + qvtest::SourcePath("tests/playthroughs/level3-win/input.script");
+        "--script=" + qvtest::SourcePath("tests/content/play/level3_sawmill/input.script");
     const char *argv[] = {"waystone", "--backend=headless", "--seed=1", script.c_str(),
                           "--frames=2100"};
     ASSERT_EQ(RunWaystone(5, argv), 0);

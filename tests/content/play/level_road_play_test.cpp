@@ -24,15 +24,16 @@ size_t IndexOf(const std::vector<std::string> &lines, const std::string &line) {
 
 class LevelRoadPlay : public playtest::GamePlayTest {};
 
-// The built game holds levels 1..3: level 4 (the one winning level 3 makes
-// current) is refused on the way in, with its reason in the error log, and
-// no level starts.
+// A level the game does not hold is refused on the way in, with its reason
+// in the error log, and no level starts.
 TEST_F(LevelRoadPlay, ALevelTheGameDoesNotHoldNeverStarts) {
-    ASSERT_FALSE(fs::exists("data/maps/4/map.bin") && fs::exists("data/maps/4/task.ini"));
-    OpenTestLevel(4);
+    // The campaign holds all its levels: a test level without files stands
+    // for a level the game does not hold.
+    ASSERT_FALSE(fs::exists("dataTest/maps/199"));
+    OpenTestLevel(199);
     const std::vector<std::string> log = Play(200, "20f key SPACE\n40f click left 520 340\n");
     EXPECT_EQ(IndexOf(log, "[Event] 1"), log.size()) << "a level started";
-    EXPECT_NE(ErrorLog().find("level 4 cannot be played"), std::string::npos) << ErrorLog();
+    EXPECT_NE(ErrorLog().find("level 199 cannot be played"), std::string::npos) << ErrorLog();
 }
 
 // A test level whose balance gives no positive "tBonusTime3": reported, and

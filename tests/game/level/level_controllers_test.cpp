@@ -9,6 +9,7 @@
 #include "game/level/level_controllers.h"
 #include "game/level/level_model.h"
 #include "tests/game/level/level_model_fixtures.h"
+#include "tests/game/level/workers_fixture.h"
 
 namespace {
 
@@ -276,6 +277,47 @@ TEST_F(LevelThunder, SeriesWithoutTargetKeepsWaiting) {
     }
     EXPECT_EQ(thunder.GetStrikesDone(), 0);
     EXPECT_FALSE(thunder.GetStrikeTimer().IsStopped());
+}
+
+// A snowfall with a worker out on the map: a drift never goes where it would
+// cut the worker off from the barn, only where every path stays open.
+class SnowDriftsAndWorkers : public workerstest::WorkersTest {};
+
+TEST_F(SnowDriftsAndWorkers, DriftGoesOnlyWhereNoWorkerIsCutOff) {
+    leveltest::WriteLevelFile("data/bonus/bonuses.ini",
+                              "[SnowDrift2]\ntype=bonus\nsubType=drift\n"
+                              "[SnowDrift3]\ntype=bonus\nsubType=drift\n");
+    AddBarn();
+    Map::cPerson *worker = AddWorker();
+    worker->atHome = 0;
+    worker->SetPositionInt(sPoint{600, 500});
+    // A band across the whole map between the worker and the barn, and a
+    // small heap in a corner that is in nobody's way.
+    Map::cObject *band = Add("simple", "snowDriftPlace", 600.0f, 300.0f);
+    band->boundXS = 10;
+    band->boundYS = 10;
+    band->obstacleXS = 600;
+    band->obstacleYS = 10;
+    Map::cObject *heap = Add("simple", "snowDriftPlace", 900.0f, 700.0f);
+    heap->boundXS = 10;
+    heap->boundYS = 10;
+    heap->obstacleXS = 5;
+    heap->obstacleYS = 5;
+    const sPoint bandCell{600, 300};
+    const sPoint heapCell{900, 700};
+
+    Game::cSnowDriftController drifts;
+    drifts.Configure(2);
+    sEventData snow(45);
+    snow.value0 = 3000; // a drift every 1000 ms
+    drifts.OnEvent(&snow);
+    ASSERT_TRUE(drifts.IsRunning());
+    for (int i = 0; i < 100; ++i) {
+        drifts.Update(25);
+    }
+    EXPECT_EQ(drifts.GetUsedCount(), 1) << "the band is never taken";
+    EXPECT_TRUE(finder->IsPassable(bandCell, 3));
+    EXPECT_FALSE(finder->IsPassable(heapCell, 3));
 }
 
 } // namespace

@@ -130,6 +130,37 @@ TEST_F(LevelTips, OkWithTheBoxTickedTurnsTipsOff) {
     EXPECT_FALSE(Tips().IsTipShown()); // tip 1 does not follow with tips off
 }
 
+TEST_F(LevelTips, TheOkButtonUnderTheMouseClosesTheTip) {
+    // A pressable "OK" on the back, as the shipped tips have it.
+    leveltest::WriteLevelFile("data/tips/tips.ini",
+                              "[Main]\nx=100\ny=100\nxs=300\nys=200\n"
+                              "[Tips]\ntype=checkBox\n[TipsBox]\ntype=sprite\n"
+                              "[TipsStr]\ntype=sprite\n"
+                              "[OK]\ntype=sprite\nstage=1\nx=200\ny=150\nxs=60\nys=30\n"
+                              "[Back]\ntype=sprite\nx=10\ny=10\nxs=280\nys=180\n"
+                              "[Text1]\ntype=sprite\n[Text2]\ntype=sprite\n");
+    Named("Barn1", 800.0f, 300.0f);
+    StartLevel(1, 1);
+    view->OnKeyDown(65, 0);
+    PostEvent(sEventData(11));
+    ASSERT_EQ(Tips().GetCurrentTip(), 0);
+    UIWnd *ok = Tips().FindChild("OK");
+    ASSERT_NE(ok, nullptr);
+    const sPoint at = ok->Centre();
+    const int position = (at.y << 16) | at.x;
+    // The mouse over the button gives it the focus; the press and the
+    // release on it close the tip (the next one, the worker's, follows).
+    view->OnMouseMove(0, position);
+    EXPECT_EQ(Tips().FocusedChild(), ok);
+    view->OnKeyDown(1, position);
+    view->OnKeyUp(1, position);
+    EXPECT_NE(Tips().GetCurrentTip(), 0);
+    ASSERT_FALSE(recorder.events.empty());
+    EXPECT_EQ(recorder.events.back().id, 13);
+    EXPECT_EQ(recorder.events.back().value0, 0);
+    EXPECT_EQ(gProfile.tipsOn, 1); // the box was not ticked
+}
+
 TEST_F(LevelTips, QuestsStartOnceEvenWithTipsOff) {
     gProfile.tipsOn = 0;
     Named("Dock1", 300.0f, 300.0f);

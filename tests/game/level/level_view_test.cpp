@@ -219,6 +219,47 @@ TEST_F(LevelView, WonLevelStoresItsScoreAndGoldOnlyWithEveryArtefact) {
     }
 }
 
+// The levels' statistics files list their artefacts by id, the signed hash
+// of the artefacts.ini section, as the runes panel reads them: gold needs
+// every listed id in the profile, whichever of the two lists it is in.
+TEST_F(LevelView, GoldReadsTheArtefactsListedByTheirIds) {
+    const std::string mask = std::to_string(int32_t(HashString("mask")));
+    const std::string coin = std::to_string(int32_t(HashString("coin")));
+    leveltest::WriteLevelFile("data/maps/2/statistics.ini",
+                              "[Artefacts]\nartefacts=1\nartefact1=" + mask +
+                                  "\nartefactsSimple=1\nartefactSimple1=" + coin + "\n");
+    struct sCase {
+        bool maskFound;
+        bool coinFound;
+        bool gold;
+    };
+    const sCase cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const sCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mask " << c.maskFound << " coin " << c.coinFound);
+        RelaunchView(2);
+        profile.Reset();
+        profile.mode = 0;
+        profile.SetLevel(3, true);
+        gView.statisticsShown = false;
+        model->Start(2, 0);
+        view->OnKeyDown(65, 0);
+        view->Update(25);
+        for (const auto &[found, name, simple] :
+             {std::tuple{c.maskFound, "mask", 0}, std::tuple{c.coinFound, "coin", 1}}) {
+            if (found) {
+                sEventData e(115);
+                e.tag = int32_t(HashString(name));
+                e.value0 = simple;
+                PostEvent(e);
+            }
+        }
+        PostEvent(sEventData(6));
+        ASSERT_GT(UpdateUntil("statistics 2", 1000), 0);
+        EXPECT_EQ(gView.shown.gold != 0, c.gold);
+        EXPECT_EQ(profile.IsLevelGold(2), c.gold);
+    }
+}
+
 // Levels 1..3 won (800 + 1315 + 1912 = 4027), then level 1 played again:
 // a lost run and a won run below its best keep the level's score, total,
 // time and gold and the player's total; a better run raises the level and
@@ -316,6 +357,8 @@ TEST_F(LevelView, TipsLevelFollowsTheProfile) {
         SetTestSwitch(Game_Tips_Always, c.always ? 1 : 0);
         fresh.OnLevelStart(c.level);
         EXPECT_EQ(fresh.GetTipsLevel(), c.tipsLevel) << c.tipsOn << c.shown << c.always << c.level;
+        // The switch holds from the start, before any key has been pressed.
+        EXPECT_EQ(fresh.Tips().AreTipsOn(), c.tipsOn != 0) << c.tipsOn << c.level;
     }
 }
 

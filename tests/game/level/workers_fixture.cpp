@@ -112,8 +112,9 @@ void WorkersTest::Fence(int left, int top, int right, int bottom) {
         if (p == nullptr) {
             return ::testing::AssertionFailure() << "worker " << i << " vanished";
         }
+        // An ill worker (struck by a villain) gets well again: not lost.
         const bool ok = p->IsIdle() || p->IsWalking() || p->state == Map::kPersonActing ||
-                        p->state == Map::kPersonInside;
+                        p->state == Map::kPersonInside || p->state == Map::kPersonIll;
         if (!ok) {
             return ::testing::AssertionFailure() << "worker " << p->id << " in state " << p->state;
         }

@@ -59,6 +59,17 @@ TEST_F(SpiderTest, OnlyItsOwnFireDrivesItOff) {
     EXPECT_EQ(CountEvents(64), 1);
 }
 
+TEST_F(SpiderTest, ASpiderInTheWayFreesItWhenItClimbsAway) {
+    cSpider *s = AddSpider(500.0f);
+    s->obstacleXS = s->obstacleYS = 10;
+    s->SetObstacle(true);
+    Light("otherFire");
+    StepFor(1000);
+    EXPECT_TRUE(s->IsObstacle()) << "another fire leaves it hanging in the way";
+    Light("spiderFire");
+    EXPECT_FALSE(s->IsObstacle()) << "the way is open as it starts to climb";
+}
+
 TEST_F(SpiderTest, ASpiderOutOfSightBeforeItsTimerStillCounts) {
     cSpider *s = AddSpider(200.0f);
     Light("spiderFire");

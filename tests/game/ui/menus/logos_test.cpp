@@ -131,6 +131,7 @@ TEST_F(LogoTest, ClosingScreensShowTheirPictureThenEndTheProgram) {
     WritePicture("data/menu/bye.png", 32, 32, 0xFF00FF00u);
     WriteData("data/menu/last2.ini",
               "[Main]\nxs=1024\nys=768\n[Back]\ntype=sprite\nnormal=data/menu/bye.png\n");
+    WriteData("data/menu/last.ini", "[Main]\nxs=1024\nys=768\n");
     ShowExitScreen();
     auto *last = dynamic_cast<Menu::UILast *>(Screen());
     ASSERT_NE(last, nullptr);
@@ -151,8 +152,8 @@ TEST_F(LogoTest, ClosingScreensShowTheirPictureThenEndTheProgram) {
     // The fade back to black takes its 1000 ms.
     EXPECT_GE(steps, 40);
     EXPECT_LE(steps, 42);
-    // "last.ini" has no picture: that screen ends at its first update and
-    // the root goes with it.
+    // This "last.ini" has no picture: that screen ends at its first update
+    // and the root goes with it.
     auto *second = dynamic_cast<Menu::UILast *>(Screen());
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->kind, 0);

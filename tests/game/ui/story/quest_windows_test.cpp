@@ -54,6 +54,18 @@ protected:
         owner.reset();
         storytest::StoryTest::TearDown();
     }
+    // A shaman's quest file with three resources, both figures and both
+    // texts (each of a few letters).
+    static void WriteThreeResourceShaman(const char *path) {
+        WriteData(path, "[Main]\nx=212\ny=134\nxs=600\nys=500\n"
+                        "[Resources]\n1=R1\n2=R2\n3=R3\n"
+                        "[R1]\ntype=sprite\n[R2]\ntype=sprite\n[R3]\ntype=sprite\n"
+                        "[Text1]\ntype=typingText\nname=abc\nperiod=30\ntimeout=800\n"
+                        "[Text2]\ntype=typingText\nname=def\nperiod=30\ntimeout=800\n"
+                        "[Cloud1]\ntype=sprite\n[Cloud2]\ntype=sprite\n"
+                        "[Man1]\ntype=sprite\nx=20\ny=380\nxs=96\nys=96\n"
+                        "[Man2]\ntype=sprite\nx=484\ny=380\nxs=96\nys=96\n");
+    }
     void Post(int kind) {
         sEventData event(Interface::kEventShowQuest);
         event.value0 = kind;
@@ -139,6 +151,7 @@ TEST_F(QuestTest, TheHarvestOffersOwnCloseButtonClosesTheWindow) {
 }
 
 TEST_F(QuestTest, TheShamanRefusesPressesWhileSlidingThenSkipsToTheEnd) {
+    WriteThreeResourceShaman("data/quest/shaman_level8.ini");
     Post(4);
     auto *shaman = dynamic_cast<QuestGui::UIShamanQuest1 *>(owner->quest->Content());
     ASSERT_NE(shaman, nullptr);
@@ -162,6 +175,7 @@ TEST_F(QuestTest, TheShamanRefusesPressesWhileSlidingThenSkipsToTheEnd) {
 }
 
 TEST_F(QuestTest, TheShamanSaysBothTextsThenShowsTheResourcesOneByOne) {
+    WriteThreeResourceShaman("data/quest/shaman_level9.ini");
     Post(5);
     auto *shaman = dynamic_cast<QuestGui::UIShamanQuest1 *>(owner->quest->Content());
     ASSERT_NE(shaman, nullptr);
