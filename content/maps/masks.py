@@ -6,7 +6,7 @@ and fog.png (104 x 78 fog vertices, black = clear) are drawn from the shapes
 below, so that they can be redrawn the same way after a change:
 
     python3 content/maps/masks.py            # every level listed below
-    python3 content/maps/masks.py 1          # one level
+    python3 content/maps/masks.py 11         # one level
 """
 import os
 import struct
@@ -21,12 +21,9 @@ CELL = 10
 # height) and rectangles (left, top, right, bottom) in map pixels. Buildings
 # and other objects block their own cells through their obstacle rectangles.
 LEVELS = {
-    1: {"ellipses": [(850, 660, 130, 62)], "rects": []},
-    # A stream down the middle, crossed by a ford at y 400..460.
-    2: {"ellipses": [(850, 660, 130, 62)], "rects": [(600, 0, 640, 400), (600, 460, 640, 768)]},
-    # Rocks in the north of the clearing.
-    3: {"ellipses": [(850, 660, 130, 62), (560, 120, 110, 45)], "rects": []},
-    # The bonus levels: the ground of level 3, rocks in the north.
+    # Levels 1 to 5: content/maps/masks_ep1a.py; the later levels have a
+    # script of their own per group of five.
+    # The bonus levels: a rocky meadow, rocks in the north.
     11: {"ellipses": [(850, 660, 130, 62), (560, 120, 110, 45)], "rects": []},
     22: {"ellipses": [(850, 660, 130, 62), (560, 120, 110, 45)], "rects": []},
     33: {"ellipses": [(850, 660, 130, 62), (560, 120, 110, 45)], "rects": []},
@@ -65,6 +62,8 @@ def blocked(shapes, x, y):
 
 
 def draw(level, folder):
+    """The grid and the fog of a level; a "dark" level's fog is white all
+    over, so the dark covers the whole map until a light opens it."""
     shapes = LEVELS[level]
     rows = []
     for r in range(GRID_H):
@@ -75,8 +74,19 @@ def draw(level, folder):
         rows.append(bytes(row))
     with open(os.path.join(folder, "grid.png"), "wb") as f:
         f.write(png(GRID_W, GRID_H, rows))
+    fog = b"\xff" if shapes.get("dark") else b"\x00"
     with open(os.path.join(folder, "fog.png"), "wb") as f:
-        f.write(png(FOG_W, FOG_H, [bytes(FOG_W * 3)] * FOG_H))
+        f.write(png(FOG_W, FOG_H, [fog * (FOG_W * 3)] * FOG_H))
+
+
+def run(levels, root, argv):
+    """Draws the levels named on the command line (all of them without one)
+    of a table of shapes into their folders under root."""
+    LEVELS.update(levels)
+    for level in [int(a) for a in argv] or sorted(levels):
+        folder = os.path.join(root, str(level))
+        os.makedirs(folder, exist_ok=True)
+        draw(level, folder)
 
 
 def main():

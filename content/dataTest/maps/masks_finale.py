@@ -26,14 +26,5 @@ LEVELS = {
 }
 
 
-def main():
-    levels = [int(a) for a in sys.argv[1:]] or sorted(LEVELS)
-    for level in levels:
-        folder = os.path.join(HERE, str(level))
-        if os.path.isdir(folder):
-            masks.LEVELS[level] = LEVELS[level]
-            masks.draw(level, folder)
-
-
 if __name__ == "__main__":
-    main()
+    masks.run(LEVELS, HERE, sys.argv[1:])

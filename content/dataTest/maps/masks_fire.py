@@ -34,18 +34,5 @@ LEVELS = {
 }
 
 
-def main():
-    masks.LEVELS.update(LEVELS)
-    levels = [int(a) for a in sys.argv[1:]] or sorted(LEVELS)
-    for level in levels:
-        folder = os.path.join(HERE, str(level))
-        os.makedirs(folder, exist_ok=True)
-        masks.draw(level, folder)
-        if LEVELS[level].get("dark"):
-            with open(os.path.join(folder, "fog.png"), "wb") as f:
-                f.write(masks.png(masks.FOG_W, masks.FOG_H,
-                                  [b"\xff" * (masks.FOG_W * 3)] * masks.FOG_H))
-
-
 if __name__ == "__main__":
-    main()
+    masks.run(LEVELS, HERE, sys.argv[1:])
