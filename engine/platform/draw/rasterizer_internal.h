@@ -413,6 +413,10 @@ struct sSetup {
 void Prepare(const sRasterState &st, bool varying, uint32_t diffuse, uint32_t specular,
              bool specularZero, sSetup *out);
 
+// count pixels of the setup's blend from the channel values (16.16, blue,
+// green, red, alpha) and their steps a pixel, as the colour-only spans.
+void ColorRun(const sSetup &s, uint32_t *dst, int count, const int32_t *value, const int32_t *step);
+
 namespace {
 
 #if defined(__SSE2__)
