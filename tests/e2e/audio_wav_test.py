@@ -34,16 +34,19 @@ MENU_SCRIPT = """\
 2000ms  key ESCAPE
 3000ms  click left 512 384
 4000ms  key ESCAPE
-9000ms  text Alice
-9500ms  key RETURN
-11000ms move 802 258
+11000ms  text Alice
+11500ms  key RETURN
+13000ms move 802 258
 {click}
-14000ms move 700 700
+16000ms move 700 700
 """
-CLICK_MS = 13000
-MENU_END_MS = 14025  # a frame after the last event
-CLICK = "13000ms click left 802 258"
-NO_CLICK = "13000ms move 802 258"
+CLICK_MS = 15000
+MENU_END_MS = 16025  # a frame after the last event
+# The sound opens with the application loading, after the start-up logo
+# (passed by the first click, its fade-out included).
+SOUND_OPENS_MS = 3000
+CLICK = "15000ms click left 802 258"
+NO_CLICK = "15000ms move 802 258"
 
 LEVEL_TEST_INI = "[main]\nGame_No_Menu=1\nGame_Test_Level=1\n"
 LEVEL_SCRIPT = """\
@@ -139,7 +142,7 @@ def main():
         # The file starts when the game opens its sound, a moment into the
         # run, and goes on to its end.
         check("the file covers the run (%d frames)" % frames,
-              frame_of(MENU_END_MS - 2000) <= frames <= frame_of(MENU_END_MS + 500))
+              frame_of(MENU_END_MS - SOUND_OPENS_MS) <= frames <= frame_of(MENU_END_MS + 500))
         check("both runs write as much", len(clicked) == len(alone))
         # The same run until the click: where they part is the click, at most
         # the start of the sound before its time on the run's clock.
@@ -147,7 +150,7 @@ def main():
         check("the click changes the sound", part is not None)
         if part is not None:
             check("the runs part at the click (%.3f s into the file)" % (part / RATE),
-                  frame_of(CLICK_MS - 2000) <= part <= frame_of(CLICK_MS))
+                  frame_of(CLICK_MS - SOUND_OPENS_MS) <= part <= frame_of(CLICK_MS))
             # The music of the main menu, before the click.
             music = energy(alone, part - frame_of(1500), part - frame_of(100))
             music_rms = math.sqrt(music)

@@ -21,47 +21,47 @@ cat > input.script <<'SCRIPT'
 3000ms  click left 512 384
 4000ms  key ESCAPE
 # the name entry of the first player
-8500ms  screenshot name-entry.png
-9000ms  text Alice
-9500ms  key RETURN
-10500ms screenshot main-menu.png
+10500ms  screenshot name-entry.png
+11000ms  text Alice
+11500ms  key RETURN
+12500ms screenshot main-menu.png
 # the main menu: "Play"
-11000ms move 802 258
-11500ms click left 802 258
-14000ms screenshot game-mode.png
+13000ms move 802 258
+13500ms click left 802 258
+16000ms screenshot game-mode.png
 # the game mode asked for at the first "Play": "Normal" is chosen, "OK"
-15000ms move 304 333
-15500ms click left 304 333
-16000ms move 422 548
-16500ms click left 422 548
-20000ms screenshot comics.png
+17000ms move 304 333
+17500ms click left 304 333
+18000ms move 422 548
+18500ms click left 422 548
+22000ms screenshot comics.png
 # Escape skips the comics: level 1 loads; a key leaves its loading screen
-20500ms key ESCAPE
-27000ms screenshot loading.png
-27500ms key SPACE
-30000ms screenshot level.png
+22500ms key ESCAPE
+29000ms screenshot loading.png
+29500ms key SPACE
+32000ms screenshot level.png
 # the level: a key starts the clock, a click on each tree orders it felled
-30500ms key SPACE
-31000ms click left 520 340
-31500ms click left 690 520
+32500ms key SPACE
+33000ms click left 520 340
+33500ms click left 690 520
 # won: the statistics window, "OK" to the global map
-56000ms screenshot results.png
-56500ms move 402 621
-57000ms click left 402 621
-60000ms screenshot map.png
+58000ms screenshot results.png
+58500ms move 402 621
+59000ms click left 402 621
+62000ms screenshot map.png
 # a double click on the totem of level 2 opens it
-60500ms move 135 275
-61000ms click left 135 275
-61150ms click left 135 275
-67000ms screenshot loading2.png
-67500ms key SPACE
+62500ms move 135 275
+63000ms click left 135 275
+63150ms click left 135 275
+69000ms screenshot loading2.png
+69500ms key SPACE
 # level 2 opens with the boatman's quest: its X closes it
-69000ms move 780 155
-69200ms click left 780 155
-70000ms screenshot level2.png
+71000ms move 780 155
+71200ms click left 780 155
+72000ms screenshot level2.png
 SCRIPT
 
-"$waystone" --backend=headless --seed=1 --script=input.script --frames=2900 > run.out 2>&1
+"$waystone" --backend=headless --seed=1 --script=input.script --frames=2980 > run.out 2>&1
 rc=$?
 if [ $rc -ne 0 ]; then
     echo "waystone exited with $rc"; cat run.out; fail=1
