@@ -11,6 +11,11 @@ target_compile_options(qv_options INTERFACE -fno-fast-math -ffp-contract=off)
 if(QV_SANITIZE)
   target_compile_options(qv_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # A debug tree with the sanitizers runs at -O1, as the sanitizers advise:
+  # the checks stay, the playthroughs run several times faster than at -O0.
+  # The instrumentation makes GCC's may-be-uninitialized analysis report
+  # the standard library's own regex states; the normal tree keeps the check.
+  target_compile_options(qv_options INTERFACE $<$<CONFIG:Debug>:-O1> -Wno-maybe-uninitialized)
   target_link_options(qv_options INTERFACE -fsanitize=address,undefined)
 endif()
 # In the fuzz tree, as in the sanitizer tree, every report stops the run:

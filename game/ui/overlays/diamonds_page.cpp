@@ -170,7 +170,7 @@ void UIDiamondsStatistics::Load(sFilePath iniFile, const char *sectionName) {
     seal.targetY = y + iniGetInt(iniFile, "Seal", "y", 0);
     for (int e = 0; e < kHornEffects; ++e) {
         for (int p = 0; p < 3; ++p) {
-            char key[8];
+            char key[32];
             std::snprintf(key, sizeof(key), "x%d%d", e + 1, p + 1);
             hornFx[e].p[p].x = iniGetFloat(iniFile, "HornFx", key, 0.0f);
             key[0] = 'y';

@@ -44,7 +44,7 @@ int cRecorder::OnMouseMove(int buttons, int position) {
 void LoadLayout(UIWnd *window, const char *file, const char *section) {
     window->Load(file, section);
     for (int i = 0; i < 100; ++i) {
-        char key[16];
+        char key[32];
         std::snprintf(key, sizeof key, "child%d", i);
         const std::string childSection = iniGetString(file, section, key, "");
         if (childSection.empty())
