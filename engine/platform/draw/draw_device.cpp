@@ -179,6 +179,7 @@ void CDrawDevice::AllocateBuffers() {
     m_back.assign(n, 0xFF000000u);
     m_front.assign(n, 0xFF000000u);
     m_depth.assign(n, 0xFFFF);
+    m_depthPending = -1;
 }
 
 void CDrawDevice::SetDefaultStates() {
@@ -338,6 +339,13 @@ template <class T> void FillRun(T *dst, size_t count, T value) {
 
 } // namespace
 
+void CDrawDevice::WritePendingDepth() {
+    if (m_depthPending >= 0) {
+        FillRun(m_depth.data(), m_depth.size(), static_cast<uint16_t>(m_depthPending));
+        m_depthPending = -1;
+    }
+}
+
 int32_t CDrawDevice::Clear(uint32_t count, const sDrawRect *rects, uint32_t flags, uint32_t color,
                            float z, uint32_t stencil) {
     (void)stencil;
@@ -365,6 +373,15 @@ int32_t CDrawDevice::Clear(uint32_t count, const sDrawRect *rects, uint32_t flag
             x1 = std::min<int64_t>(x1, rects[i].x2);
             y1 = std::min<int64_t>(y1, rects[i].y2);
         }
+        bool depthRows = (flags & DRAWCLEAR_ZBUFFER) != 0;
+        if (depthRows) {
+            if (x0 == 0 && y0 == 0 && x1 == m_width && y1 == m_height) {
+                m_depthPending = depth;
+                depthRows = false;
+            } else {
+                WritePendingDepth();
+            }
+        }
         for (int64_t y = y0; y < y1; ++y) {
             if (x0 >= x1) {
                 break;
@@ -375,7 +392,7 @@ int32_t CDrawDevice::Clear(uint32_t count, const sDrawRect *rects, uint32_t flag
             if (flags & DRAWCLEAR_TARGET) {
                 FillRun(m_back.data() + from, width, color);
             }
-            if (flags & DRAWCLEAR_ZBUFFER) {
+            if (depthRows) {
                 FillRun(m_depth.data() + from, width, depth);
             }
         }

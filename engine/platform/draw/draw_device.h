@@ -292,6 +292,10 @@ private:
     std::vector<uint32_t> m_back;
     std::vector<uint32_t> m_front;
     std::vector<uint16_t> m_depth;
+    // A clear of the whole depth buffer not written yet (nothing reads the
+    // buffer but a lock of its surface), its value; -1 for none.
+    int32_t m_depthPending = -1;
+    void WritePendingDepth();
     bool m_inScene = false;
     bool m_drawnSincePresent = false;
     eLost m_lost = eLost::None;

@@ -201,8 +201,12 @@ int32_t CDrawDevice::Draw(uint32_t type, const uint8_t *vertices, uint32_t verte
                 v.x = std::nanf("");
                 v.y = std::nanf("");
             } else {
-                v.x = ToScreen(vx + (cx / cw + 1.0) * vw * 0.5);
-                v.y = ToScreen(vy + (1.0 - cy / cw) * vh * 0.5);
+                // The engine's projections are orthographic: w is exactly 1
+                // and the divisions, which would give x and y as they are,
+                // are left out.
+                const bool unit = cw == 1.0;
+                v.x = ToScreen(vx + ((unit ? cx : cx / cw) + 1.0) * vw * 0.5);
+                v.y = ToScreen(vy + (1.0 - (unit ? cy : cy / cw)) * vh * 0.5);
             }
         }
         v.diffuse = 0xFFFFFFFFu;

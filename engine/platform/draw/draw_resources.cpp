@@ -208,6 +208,7 @@ int32_t CDrawSurface::LockRect(sDrawLockedRect *locked, const sDrawRect *rect, u
     }
     const size_t offset = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
     if (m_depth) {
+        m_device->WritePendingDepth();
         locked->pBits = m_device->m_depth.data() + offset;
         locked->Pitch = w * 2;
     } else {

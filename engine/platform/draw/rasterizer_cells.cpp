@@ -14,11 +14,9 @@ namespace {
 // count pixel colours from the channel values (16.16, blue, green, red,
 // alpha) and their steps a pixel, written as they are (rounded and clamped
 // as ColorFromAttrs does).
-inline void ColorFill(uint32_t *out, int count, const int32_t *value, const int32_t *step) {
-    int i = 0;
 #if defined(__SSE2__)
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(value));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(step));
+inline void ColorFillLanes(uint32_t *out, int count, __m128i v, __m128i d) {
+    int i = 0;
     const __m128i d2 = _mm_add_epi32(d, d);
     const __m128i half = _mm_set1_epi32(32768);
     __m128i next = _mm_add_epi32(v, d);
@@ -35,9 +33,16 @@ inline void ColorFill(uint32_t *out, int count, const int32_t *value, const int3
         const __m128i words = _mm_packs_epi32(r0, r0);
         out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
     }
+}
+#endif
+
+inline void ColorFill(uint32_t *out, int count, const int32_t *value, const int32_t *step) {
+#if defined(__SSE2__)
+    ColorFillLanes(out, count, _mm_loadu_si128(reinterpret_cast<const __m128i *>(value)),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i *>(step)));
 #else
     int64_t channel[4] = {value[0], value[1], value[2], value[3]};
-    for (; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         uint32_t c = 0;
         for (int k = 3; k >= 0; --k) {
             int64_t x = (channel[k] + 32768) >> 16;
@@ -242,6 +247,39 @@ bool rasterCellStrip(const sRasterState &st, const sRasterVertex *const *v, int 
             upperDown[k] = 2 * planes.upperY[k];
             lowerDown[k] = 2 * planes.lowerY[k];
         }
+#if defined(__SSE2__)
+        // The block's rows with the channels in registers: the lower plane
+        // at the split from a table of its steps, 0 .. the cell's width.
+        constexpr int kStepTable = 64;
+        if (block && tabled && colEnd - colFirst < kStepTable) {
+            auto load = [](const int32_t *p) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            };
+            __m128i upper = load(upperRow);
+            __m128i lower = load(lowerRow);
+            const __m128i upperAcross = load(upperStep);
+            const __m128i lowerAcross = load(lowerStep);
+            const __m128i upperDownV = load(upperDown);
+            const __m128i lowerDownV = load(lowerDown);
+            __m128i lowerAt[kStepTable];
+            lowerAt[0] = _mm_setzero_si128();
+            for (int64_t k = 1; k <= colEnd - colFirst; ++k) {
+                lowerAt[k] = _mm_add_epi32(lowerAt[k - 1], lowerAcross);
+            }
+            uint32_t *row = blockPixels.data() - stripFirst;
+            for (int64_t py = rowFirst; py < rowEnd; ++py, row += blockWidth) {
+                const int64_t need = x0 + diagonal[py - rowFirst];
+                const int64_t split = std::clamp<int64_t>(CeilHalf(need), colFirst, colEnd);
+                const int upperCount = static_cast<int>(split - colFirst);
+                ColorFillLanes(row + colFirst, upperCount, upper, upperAcross);
+                ColorFillLanes(row + split, static_cast<int>(colEnd - split),
+                               _mm_add_epi32(lower, lowerAt[upperCount]), lowerAcross);
+                upper = _mm_add_epi32(upper, upperDownV);
+                lower = _mm_add_epi32(lower, lowerDownV);
+            }
+            continue;
+        }
+#endif
         for (int64_t py = rowFirst; py < rowEnd; ++py) {
             // The first pixel on or below the diagonal:
             // (2 px - x0) h >= w (h - (2 py - top)).

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/platform/draw/rasterizer.h"
 
@@ -413,6 +414,28 @@ struct sSetup {
 void Prepare(const sRasterState &st, bool varying, uint32_t diffuse, uint32_t specular,
              bool specularZero, sSetup *out);
 
+// The vector span of a textured setup that the texture-only spans do not
+// take (two stages, wrapped addressing, any combiner operation), or null
+// where there is none: the generic span's pixels, two at a time.
+SpanFn PickStagesSpan(const sSetup &s);
+
+// pick's span for a blend the vector spans know (pick is called with the
+// blend as a std::integral_constant), null for the others.
+template <class Pick> SpanFn ForBlend(int blend, Pick pick) {
+    switch (blend) {
+    case kBlendOff:
+        return pick(std::integral_constant<int, kBlendOff>{});
+    case kBlendAlpha:
+        return pick(std::integral_constant<int, kBlendAlpha>{});
+    case kBlendAdd:
+        return pick(std::integral_constant<int, kBlendAdd>{});
+    case kBlendAddAlpha:
+        return pick(std::integral_constant<int, kBlendAddAlpha>{});
+    default:
+        return nullptr;
+    }
+}
+
 // count pixels of the setup's blend from the channel values (16.16, blue,
 // green, red, alpha) and their steps a pixel, as the colour-only spans.
 void ColorRun(const sSetup &s, uint32_t *dst, int count, const int32_t *value, const int32_t *step);
@@ -431,6 +454,42 @@ inline __m128i Div255x8(__m128i x) {
 inline __m128i Mix(__m128i s, __m128i d, __m128i a) {
     const __m128i d255 = _mm_sub_epi16(_mm_slli_epi16(d, 8), d);
     return _mm_add_epi16(d255, _mm_mullo_epi16(_mm_sub_epi16(s, d), a));
+}
+
+// Bilinear filtering of one pixel in 16-bit lanes, as Sample does it:
+// the four texels t00 t01 (row 0) and t10 t11 (row 1) lerped across by fu,
+// then down by fv.
+inline __m128i LerpAcross(__m128i left, __m128i right, __m128i f) {
+    // left x (256 - f) + right x f + 128, over 256; every term fits 16 bits.
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), f);
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, inv), _mm_mullo_epi16(right, f)),
+                      _mm_set1_epi16(128)),
+        8);
+}
+
+// The blend of sources and destinations in 16-bit lanes, any number of
+// pixels side by side; the result packed back to bytes.
+template <int Blend> inline __m128i BlendLanes(__m128i src16, __m128i dst8) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (Blend == kBlendOff) {
+        return _mm_packus_epi16(src16, src16);
+    } else if constexpr (Blend == kBlendAlpha) {
+        // With alpha 255 this is the source exactly: Div255(s x 255) = s.
+        const __m128i d16 = _mm_unpacklo_epi8(dst8, zero);
+        const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i r = Div255x8(Mix(src16, d16, a16));
+        return _mm_packus_epi16(r, r);
+    } else {
+        if constexpr (Blend == kBlendAddAlpha) {
+            // Every channel, alpha too, times the source alpha first.
+            const __m128i a16 = _mm_shufflehi_epi16(
+                _mm_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            src16 = Div255x8(_mm_mullo_epi16(src16, a16));
+        }
+        return _mm_adds_epu8(_mm_packus_epi16(src16, src16), dst8);
+    }
 }
 
 #endif
@@ -674,6 +733,29 @@ inline double VertexAttr(const sSetup &s, const sRasterVertex &v, int k) {
     default:
         return Chan(v.specular, 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The diffuse colour (attributes first .. first + 3: alpha, red, green,
+// blue) and the specular colour of a pixel from its attributes, rounded and
+// clamped.
+inline uint32_t ChannelsFromAttrs(const int64_t *a, int first, int count) {
+    uint32_t c = 0;
+    for (int i = 0; i < count; ++i) {
+        int64_t v = (a[first + i] + 32768) >> 16;
+        v = v < 0 ? 0 : (v > 255 ? 255 : v);
+        c = c << 8 | static_cast<uint32_t>(v);
+    }
+    return c;
+}
+inline uint32_t ColorFromAttrs(const int64_t *a, int first) {
+    return ChannelsFromAttrs(a, first, 4);
+}
+inline uint32_t SpecularFromAttrs(const int64_t *a) {
+    return ChannelsFromAttrs(a, kAttrSR, 3);
 }
 
 } // namespace

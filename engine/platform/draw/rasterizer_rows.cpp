@@ -85,7 +85,10 @@ int BlendRowVector(uint32_t *dst, const uint32_t *src, int count, uint32_t alpha
         // alpha >= alphaMin, as !(alphaMin > alpha)
         const __m128i fail = _mm_cmpgt_epi32(minAlpha, alpha);
         const int failBits = _mm_movemask_epi8(fail);
-        if (failBits == 0xFFFF) {
+        if (failBits == 0xFFFF ||
+            ((Mode == RASTER_ROW_ALPHA || Mode == RASTER_ROW_ADDALPHA) &&
+             _mm_movemask_epi8(_mm_or_si128(fail, _mm_cmpeq_epi32(alpha, _mm_setzero_si128()))) ==
+                 0xFFFF)) {
             continue;
         }
         __m128i r;
@@ -168,7 +171,11 @@ __attribute__((target("avx2"))) int BlendRowAvx2(uint32_t *dst, const uint32_t *
         const __m256i alpha = _mm256_srli_epi32(s, 24);
         const __m256i fail = _mm256_cmpgt_epi32(minAlpha, alpha);
         const int failBits = _mm256_movemask_epi8(fail);
-        if (failBits == -1) {
+        // Pixels that fail the test, or blend by an alpha of 0 and so keep
+        // the target as it is, are not written.
+        if (failBits == -1 ||
+            ((Mode == RASTER_ROW_ALPHA || Mode == RASTER_ROW_ADDALPHA) &&
+             _mm256_movemask_epi8(_mm256_or_si256(fail, _mm256_cmpeq_epi32(alpha, zero))) == -1)) {
             continue;
         }
         if (Mode == RASTER_ROW_ALPHA && failBits == 0 &&

@@ -3,7 +3,8 @@
 // The per-draw set-up of the rasterizer and the code that writes runs of
 // pixels: the portable spans, the vector ones and the one that picks them.
 // The strips of cells are in rasterizer_cells.cpp, the rows at texel scale in
-// rasterizer_rows.cpp.
+// rasterizer_rows.cpp, the vector span of the general combiner setups in
+// rasterizer_stages.cpp.
 
 namespace qv_raster {
 
@@ -264,26 +265,6 @@ void Prepare(const sRasterState &st, bool varying, uint32_t diffuse, uint32_t sp
 
 namespace {
 
-inline uint32_t ColorFromAttrs(const int64_t *a, int first) {
-    uint32_t c = 0;
-    for (int i = 0; i < 4; ++i) {
-        int64_t v = (a[first + i] + 32768) >> 16;
-        v = v < 0 ? 0 : (v > 255 ? 255 : v);
-        c = c << 8 | static_cast<uint32_t>(v);
-    }
-    return c;
-}
-
-inline uint32_t SpecularFromAttrs(const int64_t *a) {
-    uint32_t c = 0;
-    for (int i = 0; i < 3; ++i) {
-        int64_t v = (a[kAttrSR + i] + 32768) >> 16;
-        v = v < 0 ? 0 : (v > 255 ? 255 : v);
-        c = c << 8 | static_cast<uint32_t>(v);
-    }
-    return c;
-}
-
 inline void Write(const sSetup &s, uint32_t *dst, uint32_t c) {
     if (!s.Pass(c >> 24)) {
         return;
@@ -359,18 +340,6 @@ void SpanGeneric(const sSetup &s, uint32_t *dst, int count, const int64_t *attrs
 
 #if defined(__SSE2__)
 
-// Bilinear filtering of one pixel in 16-bit lanes, as Sample does it:
-// the four texels t00 t01 (row 0) and t10 t11 (row 1) lerped across by fu,
-// then down by fv.
-inline __m128i LerpAcross(__m128i left, __m128i right, __m128i f) {
-    // left x (256 - f) + right x f + 128, over 256; every term fits 16 bits.
-    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), f);
-    return _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, inv), _mm_mullo_epi16(right, f)),
-                      _mm_set1_epi16(128)),
-        8);
-}
-
 // t00 t10 t01 t11 as four 32-bit texels to the pixel in the low four lanes.
 inline __m128i Bilinear(__m128i mixed, uint32_t fu, uint32_t fv) {
     const __m128i zero = _mm_setzero_si128();
@@ -393,30 +362,6 @@ inline __m128i ClampedTexels(const sSampler &sm, int64_t iu, int64_t iv, __m128i
     const __m128i bottom = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(r1[x0])),
                                               _mm_cvtsi32_si128(static_cast<int>(r1[x1])));
     return _mm_or_si128(_mm_unpacklo_epi32(top, bottom), orBits); // t00 t10 t01 t11
-}
-
-// The blend of sources and destinations in 16-bit lanes, any number of
-// pixels side by side; the result packed back to bytes.
-template <int Blend> inline __m128i BlendLanes(__m128i src16, __m128i dst8) {
-    const __m128i zero = _mm_setzero_si128();
-    if constexpr (Blend == kBlendOff) {
-        return _mm_packus_epi16(src16, src16);
-    } else if constexpr (Blend == kBlendAlpha) {
-        // With alpha 255 this is the source exactly: Div255(s x 255) = s.
-        const __m128i d16 = _mm_unpacklo_epi8(dst8, zero);
-        const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)),
-                                                _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i r = Div255x8(Mix(src16, d16, a16));
-        return _mm_packus_epi16(r, r);
-    } else {
-        if constexpr (Blend == kBlendAddAlpha) {
-            // Every channel, alpha too, times the source alpha first.
-            const __m128i a16 = _mm_shufflehi_epi16(
-                _mm_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-            src16 = Div255x8(_mm_mullo_epi16(src16, a16));
-        }
-        return _mm_adds_epu8(_mm_packus_epi16(src16, src16), dst8);
-    }
 }
 
 #if defined(QV_RASTER_AVX2)
@@ -752,52 +697,33 @@ SpanFn PickSpan(const sSetup &s) {
         return SpanColorOnly;
     }
 #if defined(__SSE2__)
-    if (s.texVarying && !g_portable && s.s0.linear && !s.s0.wrapU && !s.s0.wrapV && s.keep == 0) {
-        switch (s.blend) {
-        case kBlendOff:
-            return SpanTexOnlyVector<kBlendOff, true>;
-        case kBlendAlpha:
-            return SpanTexOnlyVector<kBlendAlpha, true>;
-        case kBlendAdd:
-            return SpanTexOnlyVector<kBlendAdd, true>;
-        case kBlendAddAlpha:
-            return SpanTexOnlyVector<kBlendAddAlpha, true>;
-        default:
-            break;
+    const bool vectorTex = !g_portable && s.s0.linear && !s.s0.wrapU && !s.s0.wrapV && s.keep == 0;
+    if (s.texVarying && vectorTex) {
+        const SpanFn f = ForBlend(s.blend, [](auto blend) -> SpanFn {
+            return SpanTexOnlyVector<decltype(blend)::value, true>;
+        });
+        if (f != nullptr) {
+            return f;
         }
     }
 #endif
     if (!s.texOnly) {
-        return SpanGeneric;
+        const SpanFn stages = PickStagesSpan(s);
+        return stages != nullptr ? stages : SpanGeneric;
     }
 #if defined(__SSE2__)
-    if (!g_portable && s.s0.linear && !s.s0.wrapU && !s.s0.wrapV && s.keep == 0) {
-        switch (s.blend) {
-        case kBlendOff:
-            return SpanTexOnlyVector<kBlendOff, false>;
-        case kBlendAlpha:
-            return SpanTexOnlyVector<kBlendAlpha, false>;
-        case kBlendAdd:
-            return SpanTexOnlyVector<kBlendAdd, false>;
-        case kBlendAddAlpha:
-            return SpanTexOnlyVector<kBlendAddAlpha, false>;
-        default:
-            break;
+    if (vectorTex) {
+        const SpanFn f = ForBlend(s.blend, [](auto blend) -> SpanFn {
+            return SpanTexOnlyVector<decltype(blend)::value, false>;
+        });
+        if (f != nullptr) {
+            return f;
         }
     }
 #endif
-    switch (s.blend) {
-    case kBlendOff:
-        return SpanTexOnly<kBlendOff>;
-    case kBlendAlpha:
-        return SpanTexOnly<kBlendAlpha>;
-    case kBlendAdd:
-        return SpanTexOnly<kBlendAdd>;
-    case kBlendAddAlpha:
-        return SpanTexOnly<kBlendAddAlpha>;
-    default:
-        return SpanTexOnly<kBlendGeneric>;
-    }
+    const SpanFn f =
+        ForBlend(s.blend, [](auto blend) -> SpanFn { return SpanTexOnly<decltype(blend)::value>; });
+    return f != nullptr ? f : SpanTexOnly<kBlendGeneric>;
 }
 
 } // namespace

@@ -284,6 +284,52 @@ TEST(DrawDevice, LostAndReset) {
     EXPECT_EQ(scene.At(8, 8), 0xFF00FF00u);
 }
 
+// The depth buffer as a lock of its surface sees it after whole and partial
+// clears in any order, and after a reset.
+TEST(DrawDevice, DepthClearsShowThroughTheSurfaceLock) {
+    cScene scene(8, 6);
+    CDrawDevice *d = scene.device;
+    CDrawSurface *depth = nullptr;
+    ASSERT_EQ(d->GetDepthStencilSurface(&depth), DRAW_OK);
+    auto read = [&]() {
+        sDrawLockedRect lr{};
+        EXPECT_EQ(depth->LockRect(&lr, nullptr, 0), DRAW_OK);
+        std::vector<uint16_t> out;
+        for (int y = 0; y < 6; ++y) {
+            const auto *row = reinterpret_cast<const uint16_t *>(
+                static_cast<const uint8_t *>(lr.pBits) + y * lr.Pitch);
+            out.insert(out.end(), row, row + 8);
+        }
+        EXPECT_EQ(depth->UnlockRect(), DRAW_OK);
+        return out;
+    };
+    EXPECT_EQ(read(), std::vector<uint16_t>(48, 0xFFFF));
+    const sDrawRect part{2, 1, 5, 3};
+    auto expect = [](uint16_t whole, uint16_t inside) {
+        std::vector<uint16_t> v(48, whole);
+        for (int y = 1; y < 3; ++y) {
+            for (int x = 2; x < 5; ++x) {
+                v[y * 8 + x] = inside;
+            }
+        }
+        return v;
+    };
+    d->Clear(0, nullptr, DRAWCLEAR_ZBUFFER, 0, 0.0f, 0);
+    d->Clear(1, &part, DRAWCLEAR_ZBUFFER, 0, 1.0f, 0);
+    EXPECT_EQ(read(), expect(0, 0xFFFF));
+    d->Clear(1, &part, DRAWCLEAR_ZBUFFER, 0, 0.0f, 0);
+    d->Clear(0, nullptr, DRAWCLEAR_TARGET | DRAWCLEAR_ZBUFFER, 0, 0.5f, 0);
+    EXPECT_EQ(read(), std::vector<uint16_t>(48, 32768));
+    d->Clear(0, nullptr, DRAWCLEAR_ZBUFFER, 0, 0.0f, 0);
+    d->ForceLost();
+    d->AllowReset();
+    ASSERT_EQ(d->Reset(&scene.params), DRAW_OK);
+    depth->Release();
+    ASSERT_EQ(d->GetDepthStencilSurface(&depth), DRAW_OK);
+    EXPECT_EQ(read(), std::vector<uint16_t>(48, 0xFFFF));
+    depth->Release();
+}
+
 TEST(DrawDevice, SurfaceOutlivingItsDeviceIsHarmless) {
     CDrawSurface *color = nullptr;
     {

@@ -449,16 +449,16 @@ TEST(DrawRaster, VectorRowsMatchPortableRows) {
 }
 
 // The blending rows take whole groups of pixels at a time: groups that are
-// all opaque, all below the alpha test, or mixed, at every alpha value, at
-// every start and length (so that each group size and the tail are used),
-// must give the portable result in every blend.
+// all opaque, all transparent, all below the alpha test, or mixed, at every
+// alpha value, at every start and length (so that each group size and the
+// tail are used), must give the portable result in every blend.
 TEST(DrawRaster, BlendRowGroupsMatchPortableRows) {
     std::mt19937 rng(99);
     std::vector<uint32_t> src(2048);
     std::vector<uint32_t> dst(src.size());
     for (size_t i = 0; i < src.size(); ++i) {
         uint32_t alpha = 0;
-        switch ((i / 8) % 4) {
+        switch ((i / 8) % 5) {
         case 0:
             alpha = 255;
             break;
@@ -468,8 +468,11 @@ TEST(DrawRaster, BlendRowGroupsMatchPortableRows) {
         case 2:
             alpha = static_cast<uint32_t>(i * 7) & 255; // every value over the row
             break;
-        default:
+        case 3:
             alpha = (i & 1) ? 255u : 0u;
+            break;
+        default:
+            alpha = 0; // whole groups that leave the target as it is
             break;
         }
         src[i] = alpha << 24 | (rng() & 0xFFFFFFu);
