@@ -26,7 +26,10 @@ LEVELS = {
     # The creek of level 28 with a second gap at y 235..285 under the broken
     # footbridge, closed by the bridge's own obstacle until it is mended.
     29: {"ellipses": [POND, ROCKS],
-         "rects": [(600, 0, 640, 235), (600, 285, 640, 400), (600, 460, 640, 768)]},
+         "rects": [(600, 0, 640, 235), (600, 285, 640, 400), (600, 460, 640, 768),
+                   # The gorge in the east, crossed only by the rails at
+                   # y 435..475 (the cart takes the workers over).
+                   (860, 0, 930, 435), (860, 475, 930, 768)]},
     30: {"ellipses": [POND], "rects": [], "dark": True},
     31: {"ellipses": [POND], "rects": []},
     # The creek again, with the footbridge gap at y 235..285 as on level 29.
