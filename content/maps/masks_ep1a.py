@@ -8,14 +8,12 @@ with the shapes and the picture writer of content/maps/masks.py:
 Shapes are ellipses (centre x, centre y, half width, half height) and
 rectangles (left, top, right, bottom) in map pixels, as in masks.py.
 """
-import importlib.util
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("masks", os.path.join(HERE, "masks.py"))
-masks = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(masks)
+sys.path.insert(0, HERE)
+import masks  # noqa: E402  (content/maps/masks.py, beside this script)
 
 LEVELS = {
     # The stream down the middle; its only crossing is the broken bridge at

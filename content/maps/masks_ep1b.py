@@ -7,14 +7,12 @@ the shapes and the picture writer of content/maps/masks.py:
 
 Every level keeps the pond of the meadow ground in the lower right.
 """
-import importlib.util
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_found = importlib.util.spec_from_file_location("masks", os.path.join(HERE, "masks.py"))
-masks = importlib.util.module_from_spec(_found)
-_found.loader.exec_module(masks)
+sys.path.insert(0, HERE)
+import masks  # noqa: E402  (content/maps/masks.py, beside this script)
 
 POND = (850, 660, 130, 62)
 # The heap of rocks in the north of the rocky grounds (7 to 10).

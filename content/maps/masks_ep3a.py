@@ -8,14 +8,12 @@ the shapes and the picture writer of content/maps/masks.py:
 Every level keeps the frozen pond of the snowy ground in the lower right;
 the levels whose ground shows the heap of rocks in the north block it too.
 """
-import importlib.util
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_masks_module = importlib.util.spec_from_file_location("masks", os.path.join(HERE, "masks.py"))
-masks = importlib.util.module_from_spec(_masks_module)
-_masks_module.loader.exec_module(masks)
+sys.path.insert(0, HERE)
+import masks  # noqa: E402  (content/maps/masks.py, beside this script)
 
 POND = (850, 660, 130, 62)
 ROCKS = (560, 120, 110, 45)

@@ -8,14 +8,12 @@ shapes and the picture writer of content/maps/masks.py:
 Level 30 is a dark level: its fog is white all over, so the dark covers the
 whole map until a light opens it.
 """
-import importlib.util
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_found = importlib.util.spec_from_file_location("masks", os.path.join(HERE, "masks.py"))
-masks = importlib.util.module_from_spec(_found)
-_found.loader.exec_module(masks)
+sys.path.insert(0, HERE)
+import masks  # noqa: E402  (content/maps/masks.py, beside this script)
 
 POND = (850, 660, 130, 62)
 ROCKS = (560, 120, 110, 45)

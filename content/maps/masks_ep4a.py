@@ -15,14 +15,12 @@ kept by his rods and his lightning, not by the grid. Level 37 has level
 34's rock wall, its gap closed by the broken bridge until it is mended.
 Level 38's village blocks its own cells through the buildings' obstacles.
 """
-import importlib.util
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_found = importlib.util.spec_from_file_location("masks", os.path.join(HERE, "masks.py"))
-masks = importlib.util.module_from_spec(_found)
-_found.loader.exec_module(masks)
+sys.path.insert(0, HERE)
+import masks  # noqa: E402  (content/maps/masks.py, beside this script)
 
 POND = (850, 660, 130, 62)
 WALL = [(560, 0, 600, 330), (560, 430, 600, 768)]

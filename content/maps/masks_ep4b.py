@@ -9,14 +9,12 @@ The shapes follow the grounds of content/art/svg/levels_ep4b/valley.svg: the
 lotus pond in the lower right, the terraced paddies in the north-east, the
 river with its ford at y 400..460 and the heap of rocks in the north.
 """
-import importlib.util
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("masks", os.path.join(HERE, "masks.py"))
-masks = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(masks)
+sys.path.insert(0, HERE)
+import masks  # noqa: E402  (content/maps/masks.py, beside this script)
 
 POND = (850, 660, 130, 62)
 ROCKS = (580, 130, 110, 45)

@@ -8,15 +8,12 @@
 The three levels stand on the first meadow: only its pond blocks the way,
 and no fog covers them.
 """
-import importlib.util
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location(
-    "masks", os.path.join(HERE, "..", "..", "maps", "masks.py"))
-masks = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(masks)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "maps"))
+import masks  # noqa: E402  (content/maps/masks.py)
 
 POND = (850, 660, 130, 62)
 LEVELS = {

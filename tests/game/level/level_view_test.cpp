@@ -103,6 +103,37 @@ protected:
         }
         return -1;
     }
+    // Level 2 started afresh for a player who has reached level 3, with
+    // the total and level score given (0: none).
+    void StartLevel2(int scoreTotal) {
+        RelaunchView(2);
+        profile.Reset();
+        profile.mode = 0;
+        profile.SetLevel(3, true);
+        if (scoreTotal > 0) {
+            profile.SetScoreTotal(1, scoreTotal);
+            profile.SetLevelScore(1, scoreTotal);
+        }
+        gView.statisticsShown = false;
+        model->Start(2, 0);
+        view->OnKeyDown(65, 0);
+        view->Update(25);
+    }
+    // The artefacts "mask" (of the list) and "coin" (of the simple list)
+    // found where asked, then the level won up to its statistics.
+    void FindArtefactsAndWin(bool mask, bool coin) {
+        for (const auto &[found, name, simple] :
+             {std::tuple{mask, "mask", 0}, std::tuple{coin, "coin", 1}}) {
+            if (found) {
+                sEventData e(115);
+                e.tag = int32_t(HashString(name));
+                e.value0 = simple;
+                PostEvent(e);
+            }
+        }
+        PostEvent(sEventData(6));
+        ASSERT_GT(UpdateUntil("statistics 2", 1000), 0);
+    }
 
     cFakeInterface interfaceWnd;
     cPlayerProfile profile;
@@ -183,28 +214,12 @@ TEST_F(LevelView, WonLevelStoresItsScoreAndGoldOnlyWithEveryArtefact) {
     };
     const sCase cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
     for (const sCase &c : cases) {
-        RelaunchView(2);
-        profile.Reset();
-        profile.mode = 0;
-        profile.SetLevel(3, true);
-        profile.SetScoreTotal(1, 400);
-        profile.SetLevelScore(1, 400);
-        gView.statisticsShown = false;
-        model->Start(2, 0);
-        view->OnKeyDown(65, 0);
-        view->Update(25);
+        StartLevel2(400);
         model->DistanceWalked() = 100.0f; // 300 walk points, never counted
-        for (const auto &[found, name, simple] :
-             {std::tuple{c.maskFound, "mask", 0}, std::tuple{c.coinFound, "coin", 1}}) {
-            if (found) {
-                sEventData e(115);
-                e.tag = int32_t(HashString(name));
-                e.value0 = simple;
-                PostEvent(e);
-            }
+        FindArtefactsAndWin(c.maskFound, c.coinFound);
+        if (HasFatalFailure()) {
+            return;
         }
-        PostEvent(sEventData(6));
-        ASSERT_GT(UpdateUntil("statistics 2", 1000), 0);
         const sLevelStatistics &r = gView.shown;
         EXPECT_EQ(r.gold != 0, c.gold);
         EXPECT_EQ(r.previousTotal, 400);
@@ -236,25 +251,11 @@ TEST_F(LevelView, GoldReadsTheArtefactsListedByTheirIds) {
     const sCase cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
     for (const sCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "mask " << c.maskFound << " coin " << c.coinFound);
-        RelaunchView(2);
-        profile.Reset();
-        profile.mode = 0;
-        profile.SetLevel(3, true);
-        gView.statisticsShown = false;
-        model->Start(2, 0);
-        view->OnKeyDown(65, 0);
-        view->Update(25);
-        for (const auto &[found, name, simple] :
-             {std::tuple{c.maskFound, "mask", 0}, std::tuple{c.coinFound, "coin", 1}}) {
-            if (found) {
-                sEventData e(115);
-                e.tag = int32_t(HashString(name));
-                e.value0 = simple;
-                PostEvent(e);
-            }
+        StartLevel2(0);
+        FindArtefactsAndWin(c.maskFound, c.coinFound);
+        if (HasFatalFailure()) {
+            return;
         }
-        PostEvent(sEventData(6));
-        ASSERT_GT(UpdateUntil("statistics 2", 1000), 0);
         EXPECT_EQ(gView.shown.gold != 0, c.gold);
         EXPECT_EQ(profile.IsLevelGold(2), c.gold);
     }
