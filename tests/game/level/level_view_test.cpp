@@ -103,6 +103,14 @@ protected:
         }
         return -1;
     }
+    // The level started in mode 0 with the statistics closed, its first key
+    // given and one step played.
+    void StartPlaying(int level) {
+        gView.statisticsShown = false;
+        model->Start(level, 0);
+        view->OnKeyDown(65, 0);
+        view->Update(25);
+    }
     // Level 2 started afresh for a player who has reached level 3, with
     // the total and level score given (0: none).
     void StartLevel2(int scoreTotal) {
@@ -114,10 +122,7 @@ protected:
             profile.SetScoreTotal(1, scoreTotal);
             profile.SetLevelScore(1, scoreTotal);
         }
-        gView.statisticsShown = false;
-        model->Start(2, 0);
-        view->OnKeyDown(65, 0);
-        view->Update(25);
+        StartPlaying(2);
     }
     // The artefacts "mask" (of the list) and "coin" (of the simple list)
     // found where asked, then the level won up to its statistics.
@@ -290,10 +295,7 @@ TEST_F(LevelView, AReplayNeverLowersTheLevelsBestOrThePlayersTotal) {
         }
         profile.SetLevelGold(1, true);
         profile.SetLevel(1, true);
-        gView.statisticsShown = false;
-        model->Start(1, 0);
-        view->OnKeyDown(65, 0);
-        view->Update(25);
+        StartPlaying(1);
         if (c.win) {
             PostEvent(sEventData(6));
         }
