@@ -721,6 +721,89 @@ TEST(DrawRasterPaths, CellStripsMatchTheirTrianglesAndPortableRows) {
     }
 }
 
+// The cell path keeps a strip's coloured cells from one draw to the next
+// where their corners keep their colours: strips drawn again with some
+// corners changed, a whole strip changed, the clip rectangle moved and a
+// strip moved by half a pixel give exactly what the portable rows give for
+// the same draw on a fresh target.
+TEST(DrawRasterPaths, CellStripsDrawnAgainTakeTheirNewColours) {
+    constexpr int kW = 150;
+    constexpr int kH = 80;
+    constexpr uint32_t kBack = 0xFF304050u;
+    struct sStrip {
+        std::vector<sRasterVertex> v;
+    };
+    std::mt19937 rng(7);
+    std::vector<sStrip> strips;
+    for (int r = 0; r < 6; ++r) {
+        sStrip strip;
+        const float top = -3.0f + 13.0f * static_cast<float>(r);
+        const float bottom = top + 4.0f + static_cast<float>(r % 3) * 4.0f;
+        float x = -5.0f;
+        while (x < kW + 6) {
+            for (const float y : {top, bottom}) {
+                strip.v.push_back(sRasterVertex{x, y, static_cast<uint32_t>(rng()), 0, 0, 0, 0, 0});
+            }
+            x += 1.0f + static_cast<float>(rng() % 15);
+        }
+        strips.push_back(strip);
+    }
+    auto draw = [&](bool portable, int clipX0) {
+        std::vector<uint32_t> target(kW * kH, kBack);
+        sRasterState st;
+        st.target = target.data();
+        st.pitch = kW;
+        st.clipX0 = clipX0;
+        st.clipY0 = 1;
+        st.clipX1 = kW - 2;
+        st.clipY1 = kH - 1;
+        st.stage[0] = sRasterStage{4, 2, 0, 4, 2, 0};
+        st.blend = true;
+        st.srcBlend = 5;
+        st.dstBlend = 6;
+        st.alphaTest = true;
+        st.alphaFunc = 5;
+        rasterSetPortable(portable);
+        for (const sStrip &strip : strips) {
+            std::vector<const sRasterVertex *> p;
+            for (const sRasterVertex &vertex : strip.v) {
+                p.push_back(&vertex);
+            }
+            EXPECT_TRUE(rasterCellStrip(st, p.data(), static_cast<int>(p.size()), nullptr));
+        }
+        rasterSetPortable(false);
+        return target;
+    };
+    auto differing = [](const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            n += a[i] != b[i];
+        }
+        return n;
+    };
+    EXPECT_EQ(differing(draw(false, 2), draw(true, 2)), 0);
+    // Again, unchanged: every cell kept.
+    EXPECT_EQ(differing(draw(false, 2), draw(true, 2)), 0);
+    // Some corners changed, one strip wholly.
+    for (size_t s = 0; s < strips.size(); ++s) {
+        for (size_t i = 0; i < strips[s].v.size(); ++i) {
+            if (s == 3 || i % 7 == 2) {
+                strips[s].v[i].diffuse = static_cast<uint32_t>(rng());
+            }
+        }
+    }
+    EXPECT_EQ(differing(draw(false, 2), draw(true, 2)), 0);
+    // The clip rectangle moved.
+    EXPECT_EQ(differing(draw(false, 5), draw(true, 5)), 0);
+    // A strip moved by half a pixel, its colours as they were.
+    for (sRasterVertex &vertex : strips[1].v) {
+        vertex.x += 0.5f;
+    }
+    EXPECT_EQ(differing(draw(false, 5), draw(true, 5)), 0);
+    const std::vector<uint32_t> lit = draw(false, 5);
+    EXPECT_GT(kW * kH - static_cast<int>(std::count(lit.begin(), lit.end(), kBack)), 6000);
+}
+
 // What is not one row of axis-aligned cells is left to the triangles.
 TEST(DrawRasterPaths, CellPathRefusesOtherStrips) {
     std::vector<uint32_t> target(64 * 32, 0);
