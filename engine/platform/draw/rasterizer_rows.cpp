@@ -163,11 +163,25 @@ __attribute__((target("avx2"))) int BlendRowAvx2(uint32_t *dst, const uint32_t *
     const __m256i round = _mm256_set1_epi8(static_cast<char>(-128));
     const __m256i k128 = _mm256_set1_epi16(128);
     const __m256i k257 = _mm256_set1_epi16(257);
+    // The alpha bytes: groups with none set (blending by 0 keeps the target)
+    // or all set (an opaque group is copied, when 255 passes the test) are
+    // told by one test each.
+    const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const bool opaquePasses = alphaMin <= 255;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i s =
             _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i)), orBits);
         __m256i *dp = reinterpret_cast<__m256i *>(dst + i);
+        if constexpr (Mode == RASTER_ROW_ALPHA || Mode == RASTER_ROW_ADDALPHA) {
+            if (_mm256_testz_si256(s, alphaBits)) {
+                continue;
+            }
+        }
+        if (Mode == RASTER_ROW_ALPHA && opaquePasses && _mm256_testc_si256(s, alphaBits)) {
+            _mm256_storeu_si256(dp, s);
+            continue;
+        }
         const __m256i alpha = _mm256_srli_epi32(s, 24);
         const __m256i fail = _mm256_cmpgt_epi32(minAlpha, alpha);
         const int failBits = _mm256_movemask_epi8(fail);
