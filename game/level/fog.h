@@ -60,6 +60,11 @@ constexpr sDrawState kFogDrawState = {4, 4, 1, 0x65, 0x0F};
 
 // The 0..255 HSL colour as red, green and blue bytes.
 void HslToRgb(int h, int s, int l, uint8_t *red, uint8_t *green, uint8_t *blue);
+// HslToRgb on count colours (each channel 0..255) as 0x00RRGGBB words.
+void HslToRgbTexels(const int32_t *h, const int32_t *s, const int32_t *l, int count, uint32_t *out);
+// Keeps the fog's noise and colour passes to their 128-bit code even where
+// the processor has the 256-bit one (the tests compare the two).
+void SetFogNoiseNarrow(bool narrow);
 
 // One running reveal animation.
 struct sFogReveal {

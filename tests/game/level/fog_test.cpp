@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/gfx/draw_batch.h"
@@ -269,6 +272,245 @@ TEST(FogColour, HslToRgb) {
         EXPECT_EQ(int(r), c.r) << c.h << " " << c.s << " " << c.l;
         EXPECT_EQ(int(g), c.g) << c.h << " " << c.s << " " << c.l;
         EXPECT_EQ(int(b), c.b) << c.h << " " << c.s << " " << c.l;
+    }
+}
+
+// The noise pass written the straightforward way, one vertex at a time, on
+// its own copy of the lattice (drawn from the visual stream as Init draws
+// it): the fog must give the same texels, byte for byte.
+class ReferenceNoise {
+public:
+    explicit ReferenceNoise(int seed) {
+        Random::Init(seed);
+        lattice.resize(size_t(kLattice) * kLattice * kLattice);
+        for (float &value : lattice) {
+            value = float(Random::get(32768, 1)) / 32768.0f;
+        }
+    }
+
+    // The texels after the pass, from the texels before it and the fog's
+    // settings (its maxima already cut to 255).
+    std::vector<uint32_t> Apply(const cFog &fog, std::vector<uint32_t> texels) const {
+        std::vector<float> sums(size_t(kFogRows) * kColumns, 0.0f);
+        for (int k = 4; k >= 0; --k) {
+            const float a = float(1 << k);
+            const float s = fog.noiseTime / a;
+            const float n = std::floor(s);
+            const float f = s - n;
+            const float g = 1.0f - f;
+            const float *t0 = &lattice[size_t(Mod64(int(n))) * kLattice * kLattice];
+            const float *t1 = &lattice[size_t(Mod64(int(n) - 1)) * kLattice * kLattice];
+            for (int r = 0; r < kFogRows; ++r) {
+                const Entry re = Octave(r, k);
+                for (int c = 0; c < kColumns; ++c) {
+                    const Entry ce = Octave(c, k);
+                    auto plane = [&](const float *p) {
+                        const float *y0 = p + re.n * kLattice;
+                        const float *y1 = p + re.n1 * kLattice;
+                        const float top = y0[ce.n] * ce.f + y0[ce.n1] * ce.g;
+                        const float bottom = y1[ce.n] * ce.f + y1[ce.n1] * ce.g;
+                        return top * re.f + bottom * re.g;
+                    };
+                    sums[size_t(r * kColumns + c)] += a * (plane(t0) * f + plane(t1) * g);
+                }
+            }
+        }
+        for (int r = 0; r < kFogRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                const float v = sums[size_t(r * kColumns + c)] / 29.0f;
+                const int h = std::clamp(
+                    fog.hueMin + int(std::lround(v * float(fog.hueMax - fog.hueMin))), 0, 255);
+                const int sat = std::clamp(
+                    fog.saturationMin +
+                        int(std::lround(v * float(fog.saturationMax - fog.saturationMin))),
+                    0, 255);
+                const int l =
+                    std::clamp(fog.lightnessMin +
+                                   int(std::lround(v * float(fog.lightnessMax - fog.lightnessMin))),
+                               0, 255);
+                uint8_t red = 0;
+                uint8_t green = 0;
+                uint8_t blue = 0;
+                Map::HslToRgb(h, sat, l, &red, &green, &blue);
+                uint32_t &texel = texels[size_t(r * kFogRowTexels + 2 * c)];
+                texel = (texel & 0xFF000000u) | uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+            }
+        }
+        for (int r = 0; r + 1 < kFogRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                texels[size_t(r * kFogRowTexels + 2 * c + 1)] =
+                    texels[size_t((r + 1) * kFogRowTexels + 2 * c)];
+            }
+        }
+        return texels;
+    }
+
+private:
+    static constexpr int kLattice = 64;
+    static constexpr int kColumns = Map::kFogColumns;
+    struct Entry {
+        float f, g;
+        int n, n1;
+    };
+    static int Mod64(int n) { return ((n % kLattice) + kLattice) % kLattice; }
+    static Entry Octave(int i, int k) {
+        const float u = float(i) / float(1 << k);
+        const float n = std::floor(u);
+        return {u - n, 1.0f - (u - n), Mod64(int(n)), Mod64(int(n) - 1)};
+    }
+    std::vector<float> lattice;
+};
+
+std::vector<uint32_t> Texels(const cFog &f) {
+    std::vector<uint32_t> out;
+    for (int r = 0; r < kFogRows; ++r) {
+        for (int t = 0; t < kFogRowTexels; ++t) {
+            out.push_back(f.TexelAt(r, t));
+        }
+    }
+    return out;
+}
+
+// The first texel where two layers differ, or -1.
+int FirstDifference(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] != b[i]) {
+            return int(i);
+        }
+    }
+    return a.size() == b.size() ? -1 : int(std::min(a.size(), b.size()));
+}
+
+TEST_F(FogTest, NoiseColoursMatchTheVertexByVertexPass) {
+    const ReferenceNoise reference(3); // the seed SetUp gave Init
+    // Alphas that differ from texel to texel, so that a texel copied from
+    // the wrong place shows.
+    gArray<float> values = ClosedValues();
+    for (int i = 0; i < values.Count(); ++i) {
+        values[i] = float((i * 37) % 101) / 100.0f;
+    }
+    fog.LoadFromValues(values);
+    fog.noiseSpeed = 0.0f;
+    struct Ranges {
+        int hueMin, hueMax, saturationMin, saturationMax, lightnessMin, lightnessMax;
+    };
+    const Ranges ranges[] = {
+        {0, 0, 0, 0, 125, 255},                // daylight fog
+        {0, 0, 0, 0, 0, 20},                   // dark level
+        {0, 255, 0, 255, 0, 255},              // every channel
+        {10, 200, 255, 255, 128, 128},         // hue only, lightness at the switch
+        {255, 0, 200, 30, 255, 0},             // falling ranges
+        {100, 400, 50, 300, 200, 1000},        // maxima past 255, sums past 29
+        {-100, 255, -50, 100, -300, 255},      // minima below zero
+        {-4000000, 255, 0, 4000000, 100, 200}, // large products, still wide
+        {-1000000000, 255, 0, 0, 0, 255},      // too large for the wide code
+        {INT_MIN + 300, INT_MIN + 555, 5000000, -5000000, 0, 0}, // likewise
+    };
+    const float times[] = {0.0f,  0.0625f, 0.5f,     1.5f,    15.999f, 16.0f,    31.75f, 63.5f,
+                           64.0f, 100.3f,  1023.96f, 1024.0f, 4097.3f, 9999.99f, -2.5f};
+    for (bool narrow : {false, true}) {
+        Map::SetFogNoiseNarrow(narrow);
+        for (const Ranges &q : ranges) {
+            for (float time : times) {
+                for (bool clearing : {false, true}) {
+                    fog.hueMin = q.hueMin;
+                    fog.hueMax = q.hueMax;
+                    fog.saturationMin = q.saturationMin;
+                    fog.saturationMax = q.saturationMax;
+                    fog.lightnessMin = q.lightnessMin;
+                    fog.lightnessMax = q.lightnessMax;
+                    fog.noiseTime = time;
+                    fog.isClearing = clearing;
+                    fog.needsNoise = true;
+                    const std::vector<uint32_t> before = Texels(fog);
+                    fog.Animate(0);
+                    // The maxima are cut to 255 for good.
+                    ASSERT_EQ(fog.hueMax, std::min(q.hueMax, 255));
+                    ASSERT_EQ(fog.saturationMax, std::min(q.saturationMax, 255));
+                    ASSERT_EQ(fog.lightnessMax, std::min(q.lightnessMax, 255));
+                    std::vector<uint32_t> expected = reference.Apply(fog, before);
+                    if (clearing) {
+                        for (uint32_t &texel : expected) {
+                            const int alpha = int(float(texel >> 24) * 0.95f);
+                            texel = (texel & 0x00FFFFFFu) | uint32_t(alpha) << 24;
+                        }
+                    }
+                    const std::vector<uint32_t> got = Texels(fog);
+                    const int at = FirstDifference(got, expected);
+                    ASSERT_EQ(at, -1)
+                        << "narrow " << narrow << " time " << time << " hue " << q.hueMin << ".."
+                        << q.hueMax << " clearing " << clearing << ": texel " << at << " is "
+                        << std::hex << got[size_t(at)] << ", not " << expected[size_t(at)];
+                    // Restore the alphas the fade took.
+                    fog.LoadFromValues(values);
+                }
+            }
+        }
+    }
+    Map::SetFogNoiseNarrow(false);
+    // A new lattice (Init again, from another seed) at the time of the last
+    // pass.
+    fog.noiseTime = times[0];
+    fog.needsNoise = true;
+    fog.Animate(0);
+    Random::Init(8);
+    fog.Init(1024, 768);
+    fog.LoadFromValues(values);
+    fog.noiseSpeed = 0.0f;
+    fog.noiseTime = times[0];
+    fog.needsNoise = true;
+    const std::vector<uint32_t> before = Texels(fog);
+    fog.Animate(0);
+    EXPECT_EQ(FirstDifference(Texels(fog), ReferenceNoise(8).Apply(fog, before)), -1);
+}
+
+TEST_F(FogTest, DarkTickTakesEveryAlphaFromTheLastingLayer) {
+    leveltest::WriteIniMakingFolders("data/balance.ini", "[Main]\ndarkOpacity=230\n");
+    fog.isDark = true;
+    fog.SetupOpacity();
+    gArray<float> values = ClosedValues();
+    for (int i = 0; i < values.Count(); ++i) {
+        values[i] = float((i * 13) % 29) / 28.0f;
+    }
+    fog.LoadFromValues(values);
+    fog.RevealEllipse(300, 300, 200, 120, false); // current only
+    fog.RevealEllipse(700, 500, 90, 0, true);     // the lasting layer
+    fog.needsNoise = true;
+    fog.Animate(40); // colours in the low bytes
+    const std::vector<uint32_t> before = Texels(fog);
+    fog.Tick(25);
+    const std::vector<uint32_t> after = Texels(fog);
+    for (int r = 0; r < kFogRows; ++r) {
+        for (int t = 0; t < kFogRowTexels; ++t) {
+            const size_t i = size_t(r * kFogRowTexels + t);
+            ASSERT_EQ(after[i], (before[i] & 0x00FFFFFFu) | uint32_t(fog.BaseAlphaAt(r, t)) << 24)
+                << r << "," << t;
+        }
+    }
+}
+
+TEST(FogColour, HslToRgbTexelsMatchesHslToRgbForEveryColour) {
+    const int count = 256 * 256;
+    std::vector<int32_t> h(count);
+    std::vector<int32_t> s(count);
+    std::vector<int32_t> l(count);
+    std::vector<uint32_t> out(count);
+    for (int hue = 0; hue < 256; ++hue) {
+        for (int i = 0; i < count; ++i) {
+            h[size_t(i)] = hue;
+            s[size_t(i)] = i >> 8;
+            l[size_t(i)] = i & 255;
+        }
+        // An odd count: the last ones take the one-at-a-time code.
+        Map::HslToRgbTexels(h.data(), s.data(), l.data(), count - 3, out.data());
+        for (int i = 0; i < count - 3; ++i) {
+            uint8_t r = 0;
+            uint8_t g = 0;
+            uint8_t b = 0;
+            Map::HslToRgb(hue, s[size_t(i)], l[size_t(i)], &r, &g, &b);
+            const uint32_t want = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+            ASSERT_EQ(out[size_t(i)], want) << hue << " " << s[size_t(i)] << " " << l[size_t(i)];
+        }
     }
 }
 
