@@ -1,7 +1,6 @@
 #include "engine/gfx/draw_batch.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/gfx/graphics.h"
@@ -324,10 +323,14 @@ void grBatchBegin(int format, uint32_t type, int vertexCount, int primitiveCount
     g_batch.indexed = indexed;
 }
 
-void grBatchAdd2(const sVertexXYZDST2 *vertices, int count, int primitives) {
-    sVertexRing &ring = g_batch.ring2;
+namespace {
+
+// Locks room for count vertices at the ring's write position, starting the
+// ring over (and discarding it) when they would not fit; null without a
+// ring or when the lock fails. CommitVertices ends what this begins.
+uint8_t *ReserveVertices(sVertexRing &ring, int count) {
     if (!ring.buffer || count <= 0)
-        return;
+        return nullptr;
     uint32_t flags = DRAWLOCK_NOOVERWRITE;
     if (ring.write + static_cast<uint32_t>(count) >= ring.capacity) {
         ring.write = ring.start = 0;
@@ -337,27 +340,47 @@ void grBatchAdd2(const sVertexXYZDST2 *vertices, int count, int primitives) {
     if (ring.buffer->Lock(ring.write * ring.stride, static_cast<uint32_t>(count) * ring.stride,
                           &data, flags) != DRAW_OK ||
         !data)
-        return;
-    std::memcpy(data, vertices, static_cast<size_t>(count) * sizeof(sVertexXYZDST2));
+        return nullptr;
+    return data;
+}
+
+void CommitVertices(sVertexRing &ring, int count, int primitives) {
     ring.buffer->Unlock();
     ring.write += static_cast<uint32_t>(count);
     g_batch.vertices += count;
     g_batch.primitives += primitives;
 }
 
+static_assert(sizeof(sVertexXYZDST2) == 36, "the two-texture ring's stride");
+
+// The reserved room as vertices (the ring's bytes are plain memory of
+// vertices, 4-byte aligned).
+sVertexXYZDST2 *AsVertices(uint8_t *data) {
+    return reinterpret_cast<sVertexXYZDST2 *>(data);
+}
+
+} // namespace
+
+void grBatchAdd2(const sVertexXYZDST2 *vertices, int count, int primitives) {
+    sVertexRing &ring = g_batch.ring2;
+    uint8_t *data = ReserveVertices(ring, count);
+    if (!data)
+        return;
+    std::memcpy(data, vertices, static_cast<size_t>(count) * sizeof(sVertexXYZDST2));
+    CommitVertices(ring, count, primitives);
+}
+
 void grBatchAdd(const sVertexXYZDST1 *vertices, int count, int primitives) {
-    if (count <= 0)
+    sVertexRing &ring = g_batch.ring2;
+    uint8_t *data = ReserveVertices(ring, count);
+    if (!data)
         return;
-    sVertexXYZDST2 *wide =
-        static_cast<sVertexXYZDST2 *>(std::malloc(sizeof(sVertexXYZDST2) * count));
-    if (!wide)
-        return;
+    sVertexXYZDST2 *wide = AsVertices(data);
     for (int i = 0; i < count; ++i) {
         const sVertexXYZDST1 &v = vertices[i];
         wide[i] = sVertexXYZDST2{v.x, v.y, v.z, v.diffuse, v.specular, v.u, v.v, 0.0f, 0.0f};
     }
-    grBatchAdd2(wide, count, primitives);
-    std::free(wide);
+    CommitVertices(ring, count, primitives);
 }
 
 // ---------------------------------------------------------------------------
@@ -752,12 +775,6 @@ void grDrawPolygon(const sPolygonDrawRecord &r) {
             if (r.indices[i] >= r.vertexCount)
                 return;
     }
-    sVertexXYZDST2 *v =
-        static_cast<sVertexXYZDST2 *>(std::malloc(sizeof(sVertexXYZDST2) * r.vertexCount));
-    if (!v)
-        return;
-    for (int i = 0; i < r.vertexCount; ++i)
-        v[i] = Vertex(r.xy[2 * i], r.xy[2 * i + 1], r.colors[i], 0, 0, 0);
     const uint32_t type = indexed ? DRAWPT_TRIANGLELIST : DRAWPT_TRIANGLESTRIP;
     grFlushBatch();
     grBatchBegin(2, type, r.vertexCount, triangles, indexed ? 1 : 0, r.state, nullptr, nullptr);
@@ -768,9 +785,16 @@ void grDrawPolygon(const sPolygonDrawRecord &r) {
             g_batch.dynamicLocked = reinterpret_cast<uint16_t *>(data);
         }
     }
-    if (!indexed || g_batch.dynamicLocked)
-        grBatchAdd2(v, r.vertexCount, triangles);
-    std::free(v);
+    if (!indexed || g_batch.dynamicLocked) {
+        // Straight into the ring: the vertices are made where the device reads them.
+        sVertexRing &ring = g_batch.ring2;
+        if (uint8_t *data = ReserveVertices(ring, r.vertexCount)) {
+            sVertexXYZDST2 *v = AsVertices(data);
+            for (int i = 0; i < r.vertexCount; ++i)
+                v[i] = Vertex(r.xy[2 * i], r.xy[2 * i + 1], r.colors[i], 0, 0, 0);
+            CommitVertices(ring, r.vertexCount, triangles);
+        }
+    }
     grFlushBatch();
     g_batch.indexed = 0;
 }
